@@ -1,10 +1,14 @@
 #pragma once
-// Base of everything that lives in the scene graph, and the weak handle that reads as null once the
-// object is destroyed: game code keeps references across frames and asks "is it still there".
+// Base of everything that lives in the scene graph or is an engine asset, and the weak handle that reads
+// as null once the object is destroyed: game code keeps references across frames and asks "is it still
+// there".
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <type_traits>
+
+#include "platform/reflection/Reflected.h"
 
 namespace engine {
 
@@ -17,20 +21,30 @@ struct Life {
 };
 }  // namespace detail
 
-class Object {
+class Object : public Reflected {
+  VANTREL_TYPE(Object, Reflected)
+
  public:
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object();
+  ~Object() override;
 
   int GetInstanceID() const { return instanceId_; }
-  // True once the end-of-frame destruction has run; handles read null from then on.
-  bool IsDestroyed() const { return life_->object == nullptr; }
+  virtual const std::string& name() const { return name_; }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
+
+  // Destroys a game object (with its children) or removes a component at the end of the frame, or after
+  // `delay` seconds of game time.
+  static void Destroy(Object* object, float delay = 0);
+  // At once; for objects that never joined the world (templates under construction) and for tests.
+  static void DestroyImmediate(Object* object);
+
   // Destroy() has been called and the end of the frame has not yet come.
   bool IsDestroyPending() const { return destroyPending_; }
 
  protected:
   Object();
+  explicit Object(std::string name);
 
  private:
   template <class T>
@@ -38,6 +52,7 @@ class Object {
   friend class Engine;
 
   std::shared_ptr<detail::Life> life_;
+  std::string name_;
   int instanceId_;
   bool destroyPending_ = false;
 };
@@ -59,6 +74,7 @@ class Ref {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
+  operator T*() const { return get(); }  // NOLINT(google-explicit-constructor)
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Transform final : public Component {
-  VANTREL_COMPONENT(Transform, Component)
+  VANTREL_TYPE(Transform, Component)
 
  public:
   Transform() = default;

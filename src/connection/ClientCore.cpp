@@ -1,0 +1,36 @@
+#include "connection/ClientCore.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/services/Debug.h"
+
+void ClientCore::ConsoleMessage(std::string_view text) {
+  engine::Debug::Log(std::string("ConsoleMessage: ").append(text));
+
+  // A long-running process must not overflow the counter; folding it keeps the ring position and
+  // the last eight lines.
+  if (consoleLine == std::numeric_limits<int32_t>::max()) {
+    consoleLine = ConsoleLineCount + consoleLine % ConsoleLineCount;
+  }
+  consoleLines[static_cast<std::size_t>(consoleLine % ConsoleLineCount)] = std::string(text);
+  ++consoleLine;
+
+  consoleText.clear();
+  const int32_t first = std::max(0, consoleLine - ConsoleLineCount);
+  for (int32_t line = first; line < consoleLine; ++line) {
+    if (line != first) consoleText += '\n';
+    consoleText += consoleLines[static_cast<std::size_t>(line % ConsoleLineCount)];
+  }
+}
+
+void ClientCore::ClearConsoleMessages() {
+  consoleText.clear();
+  consoleLine = 0;
+}
+
+void ClientCore::ResetStatics() {
+  consoleLines = {};
+  consoleLine = 0;
+  consoleText.clear();
+}

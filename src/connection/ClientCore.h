@@ -1,0 +1,26 @@
+#pragma once
+// The client core: owner of the connection set-up and of the client console, the short ring of status
+// lines that every part of the client writes to.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ClientCore {
+ public:
+  static constexpr int ConsoleLineCount = 8;
+
+  static inline std::array<std::string, ConsoleLineCount> consoleLines{};
+  // Lines written since the last clear.
+  static inline int32_t consoleLine = 0;
+  // The last (up to eight) lines, oldest first, joined by "\n".
+  static inline std::string consoleText;
+
+  // Also writes "ConsoleMessage: " + text to the engine log.
+  static void ConsoleMessage(std::string_view text);
+  // Empties the shown text; the ring keeps its entries until later lines overwrite them.
+  static void ClearConsoleMessages();
+
+  static void ResetStatics();
+};

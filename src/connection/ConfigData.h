@@ -1,0 +1,37 @@
+#pragma once
+// The client's configuration record: which server to reach and which transports it may use.
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct ConfigData {
+  static constexpr int32_t MaxBasePort = 65535 - 3;
+
+  // IPv4 literal of the game server; empty makes the client pick a server of the region.
+  std::string serverIP;
+  // Base port: the four transports use base, base + 1, base + 2 and base + 3.
+  int32_t serverPort = 0;
+  int32_t serverFrameRate = 25;
+  // Key of the regional hub list; empty starts the race between the hubs.
+  std::string serverRegion;
+  // Filled from the server list; kept for display only.
+  int16_t maxPlayers = 0;
+  // Name in the server's certificate, and the cache key of its CA certificate.
+  std::string serverCommonName;
+  // Name hash of the CA certificate the server expects.
+  int32_t clientCAHash = 0;
+  bool encryptUDP = true;
+  bool encryptWS = true;
+  bool plainUDP = true;
+  bool plainWS = true;
+
+  // Copies the members the JSON object names (key = member name) and ignores other keys. Members are
+  // taken in declaration order; a value of the wrong type or out of range (a port whose four transports
+  // do not all fit, a frame rate below 1) throws std::runtime_error, leaving the members before it
+  // overwritten and the rest unchanged.
+  void Overwrite(const nlohmann::json& object);
+
+  bool operator==(const ConfigData&) const = default;
+};

@@ -1,0 +1,356 @@
+#include "platform/content/ContentLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/Resources.h"
+#include "platform/core/Engine.h"
+#include "platform/math/ColorUtility.h"
+#include "platform/reflection/TypeOf.h"
+#include "platform/reflection/TypeRegistry.h"
+#include "platform/services/Debug.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+// An object reference by path inside the document, resolved once every object exists.
+struct PendingReference {
+  Ref<Object> target;
+  const PropertyInfo* property;
+  std::string path;
+  std::string pointer;
+};
+
+class Builder {
+ public:
+  explicit Builder(std::string label) : label_(std::move(label)) {}
+
+  void Error(const std::string& pointer, const std::string& problem) {
+    Debug::LogError("Content: " + label_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + problem);
+  }
+
+  GameObject* BuildObject(const json& node, const std::string& pointer) {
+    if (!node.is_object()) {
+      Error(pointer, "expected an object");
+      return nullptr;
+    }
+    Engine& engine = Engine::current();
+    const auto name = node.find("name");
+    GameObject* object =
+        engine.NewObject(name != node.end() && name->is_string() ? name->get<std::string>() : "GameObject");
+    Transform* transform = object->transform();
+    for (const auto& [key, value] : node.items()) {
+      const std::string at = pointer + "/" + key;
+      if (key == "name") {
+        if (!value.is_string()) Error(at, "expected a text");
+      } else if (key == "tag") {
+        if (value.is_string()) object->SetTag(value.get<std::string>());
+        else Error(at, "expected a text");
+      } else if (key == "active") {
+        if (value.is_boolean()) object->SetActive(value.get<bool>());
+        else Error(at, "expected true or false");
+      } else if (key == "static") {
+        if (value.is_boolean()) object->isStatic = value.get<bool>();
+        else Error(at, "expected true or false");
+      } else if (key == "layer") {
+        if (value.is_number_integer()) object->layer = value.get<int>();
+        else Error(at, "expected an integer");
+      } else if (key == "position") {
+        Value v = Convert(value, BuiltinTypes::Vector3(), at);
+        if (!v.isNone()) transform->SetLocalPosition(*v.get<Vector3>());
+      } else if (key == "rotation") {
+        Value v = Convert(value, BuiltinTypes::Quaternion(), at);
+        if (!v.isNone()) transform->SetLocalRotation(*v.get<Quaternion>());
+      } else if (key == "scale") {
+        Value v = Convert(value, BuiltinTypes::Vector3(), at);
+        if (!v.isNone()) transform->SetLocalScale(*v.get<Vector3>());
+      } else if (key == "components") {
+        if (!value.is_array()) {
+          Error(at, "expected a list");
+          continue;
+        }
+        for (size_t i = 0; i < value.size(); ++i) BuildComponent(object, value[i], at + "/" + std::to_string(i));
+      } else if (key == "children") {
+        if (!value.is_array()) {
+          Error(at, "expected a list");
+          continue;
+        }
+        for (size_t i = 0; i < value.size(); ++i)
+          if (GameObject* child = BuildObject(value[i], at + "/" + std::to_string(i)))
+            child->transform()->SetParent(transform, false);
+      } else {
+        Error(at, "unknown key");
+      }
+    }
+    return object;
+  }
+
+  void BuildComponent(GameObject* object, const json& node, const std::string& pointer) {
+    if (!node.is_object() || !node.contains("type") || !node["type"].is_string()) {
+      Error(pointer, "expected an object with a \"type\" text");
+      return;
+    }
+    const std::string typeName = node["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type || !type->canCreate()) {
+      Error(pointer + "/type", "unknown component type " + typeName);
+      return;
+    }
+    Component* component = object->AddComponent(*type);
+    for (const auto& [key, value] : node.items()) {
+      const std::string at = pointer + "/" + key;
+      if (key == "type") continue;
+      if (key == "properties") {
+        if (value.is_object()) ApplyProperties(component, *type, value, at);
+        else Error(at, "expected an object");
+      } else {
+        Error(at, "unknown key");
+      }
+    }
+  }
+
+  void ApplyProperties(Reflected* target, const TypeInfo& type, const json& node, const std::string& pointer) {
+    for (const auto& [name, value] : node.items()) {
+      const std::string at = pointer + "/" + name;
+      const PropertyInfo* property = type.GetProperty(name);
+      if (!property) {
+        Error(at, "no property " + name + " on " + type.name());
+        continue;
+      }
+      const TypeInfo& propertyType = property->propertyType();
+      try {
+        if (propertyType.kind() == TypeKind::Class && value.is_object()) {
+          // An inline object sets the fields of the value the property already holds (a material).
+          Value current = property->GetValue(target);
+          const auto* inner = current.get<Reflected*>();
+          if (!inner || !*inner) {
+            Error(at, name + " holds no object to set fields on");
+            continue;
+          }
+          ApplyProperties(*inner, (*inner)->GetType(), value, at);
+          continue;
+        }
+        if (propertyType.kind() == TypeKind::Class && value.is_string()) {
+          const std::string text = value.get<std::string>();
+          if (!text.empty() && text[0] == '@') {
+            SetReference(target, property, ResolveTemplate(text.substr(1), at), at);
+          } else {
+            auto* object = dynamic_cast<Object*>(target);
+            pending_.push_back({Ref<Object>(object), property, text, at});
+          }
+          continue;
+        }
+        if (!property->canWrite()) {
+          Error(at, name + " is read-only");
+          continue;
+        }
+        Value converted = Convert(value, propertyType, at);
+        if (!converted.isNone() || value.is_null()) property->SetValue(target, converted);
+      } catch (const std::exception& e) {
+        Error(at, e.what());
+      }
+    }
+  }
+
+  void ResolveReferences(const std::vector<GameObject*>& roots) {
+    for (const auto& pending : pending_) {
+      Object* target = pending.target.get();
+      if (!target) continue;
+      std::string path = pending.path;
+      std::string componentName;
+      if (auto hash = path.find('#'); hash != std::string::npos) {
+        componentName = path.substr(hash + 1);
+        path.resize(hash);
+      }
+      GameObject* found = FindInDocument(roots, path);
+      if (!found) {
+        Error(pending.pointer, "no object at " + pending.path + " in this document");
+        continue;
+      }
+      SetReference(target, pending.property, found, pending.pointer, componentName);
+    }
+    pending_.clear();
+  }
+
+ private:
+  GameObject* ResolveTemplate(const std::string& path, const std::string& pointer) {
+    GameObject* found = Resources::LoadTemplate(path);
+    if (!found) Error(pointer, "no template " + path);
+    return found;
+  }
+
+  static GameObject* FindInDocument(const std::vector<GameObject*>& roots, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (GameObject* root : roots) {
+      if (root->name() != rootName) continue;
+      if (slash == std::string::npos) return root;
+      if (Transform* t = root->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+  }
+
+  void SetReference(Reflected* target, const PropertyInfo* property, GameObject* object, const std::string& pointer,
+                    const std::string& componentName = "") {
+    if (!object) return;
+    const TypeInfo& wanted = property->propertyType();
+    Reflected* value = nullptr;
+    if (GameObject::StaticType().IsSubclassOf(wanted) && componentName.empty()) {
+      value = object;
+    } else {
+      Component* component = componentName.empty() ? object->GetComponent(wanted) : object->GetComponent(componentName);
+      if (component && component->GetType().IsSubclassOf(wanted)) value = component;
+    }
+    if (!value) {
+      Error(pointer, object->name() + " has no " + (componentName.empty() ? wanted.name() : componentName));
+      return;
+    }
+    try {
+      property->SetValue(target, Value(value->GetType(), value));
+    } catch (const std::exception& e) {
+      Error(pointer, e.what());
+    }
+  }
+
+  static bool Numbers(const json& value, size_t count) {
+    if (!value.is_array() || value.size() != count) return false;
+    for (const auto& n : value)
+      if (!n.is_number()) return false;
+    return true;
+  }
+  static float F(const json& value) { return value.get<float>(); }
+
+  // JSON to a value of the property's type; an empty value (with the error logged) when it does not fit.
+  Value Convert(const json& value, const TypeInfo& type, const std::string& pointer) {
+    auto fail = [&](const std::string& expected) {
+      Error(pointer, "expected " + expected + " for " + type.name());
+      return Value();
+    };
+    if (value.is_null()) return Value();
+    switch (type.kind()) {
+      case TypeKind::Bool:
+        return value.is_boolean() ? Value(type, value.get<bool>()) : fail("true or false");
+      case TypeKind::Int:
+      case TypeKind::Enum: {
+        if (type.kind() == TypeKind::Enum && value.is_string()) {
+          const int32_t* found = type.EnumValue(value.get<std::string>());
+          if (!found) return fail("one of its names");
+          return Value(type, static_cast<int64_t>(*found));
+        }
+        if (!value.is_number_integer()) return fail("an integer");
+        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+          return fail("an integer in range");
+        const auto n = value.get<int64_t>();
+        if (n < type.minimum() || (n > 0 && static_cast<uint64_t>(n) > type.maximum())) return fail("an integer in range");
+        return Value(type, n);
+      }
+      case TypeKind::UInt: {
+        if (!value.is_number_integer() || (value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0))
+          return fail("a non-negative integer");
+        const auto n = value.get<uint64_t>();
+        if (n > type.maximum()) return fail("an integer in range");
+        return Value(type, n);
+      }
+      case TypeKind::Float:
+        return value.is_number() ? Value(type, value.get<float>()) : fail("a number");
+      case TypeKind::Double:
+        return value.is_number() ? Value(type, value.get<double>()) : fail("a number");
+      case TypeKind::Char: {
+        if (!value.is_string() || value.get<std::string>().size() != 1) return fail("a one-character text");
+        return Value(type, static_cast<char16_t>(value.get<std::string>()[0]));
+      }
+      case TypeKind::String:
+        return value.is_string() ? Value(type, value.get<std::string>()) : fail("a text");
+      case TypeKind::Vector2:
+        return Numbers(value, 2) ? Value(type, Vector2{F(value[0]), F(value[1])}) : fail("[x, y]");
+      case TypeKind::Vector3:
+        return Numbers(value, 3) ? Value(type, Vector3{F(value[0]), F(value[1]), F(value[2])}) : fail("[x, y, z]");
+      case TypeKind::Vector4:
+        return Numbers(value, 4) ? Value(type, Vector4{F(value[0]), F(value[1]), F(value[2]), F(value[3])})
+                                 : fail("[x, y, z, w]");
+      case TypeKind::Quaternion:
+        if (Numbers(value, 3)) return Value(type, Quaternion::Euler(F(value[0]), F(value[1]), F(value[2])));
+        if (Numbers(value, 4)) return Value(type, Quaternion{F(value[0]), F(value[1]), F(value[2]), F(value[3])});
+        return fail("Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+      case TypeKind::Color: {
+        if (Numbers(value, 3)) return Value(type, Color{F(value[0]), F(value[1]), F(value[2]), 1.0f});
+        if (Numbers(value, 4)) return Value(type, Color{F(value[0]), F(value[1]), F(value[2]), F(value[3])});
+        Color color;
+        if (value.is_string() && ColorUtility::TryParseHtmlString(value.get<std::string>(), color))
+          return Value(type, color);
+        return fail("[r, g, b], [r, g, b, a] or \"#RRGGBB\"");
+      }
+      case TypeKind::Void:
+      case TypeKind::Class:
+        break;
+    }
+    return fail("a reference by path");
+  }
+
+  std::string label_;
+  std::vector<PendingReference> pending_;
+};
+
+bool Parse(std::string_view text, const std::string& label, json& document) {
+  try {
+    document = json::parse(text);
+    return true;
+  } catch (const json::exception& e) {
+    Debug::LogError("Content: " + label + ": not valid JSON: " + e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ContentLoader::BuildScene(std::string_view text, const std::string& label, std::vector<GameObject*>& roots) {
+  json document;
+  if (!Parse(text, label, document)) return false;
+  Builder builder(label);
+  if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
+    builder.Error("", "a scene is an object with an \"objects\" list");
+    return false;
+  }
+  for (const auto& [key, value] : document.items())
+    if (key != "objects") builder.Error("/" + key, "unknown key");
+  const json& objects = document["objects"];
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (GameObject* root = builder.BuildObject(objects[i], "/objects/" + std::to_string(i))) roots.push_back(root);
+  builder.ResolveReferences(roots);
+  return true;
+}
+
+GameObject* ContentLoader::BuildTemplate(std::string_view text, const std::string& label) {
+  json document;
+  if (!Parse(text, label, document)) return nullptr;
+  Builder builder(label);
+  GameObject* root = builder.BuildObject(document, "");
+  if (root) builder.ResolveReferences({root});
+  return root;
+}
+
+bool ContentLoader::LoadScene(std::string_view resourcePath, std::vector<GameObject*>& roots) {
+  const std::filesystem::path file = Resources::Locate(resourcePath);
+  if (file.empty()) {
+    Debug::LogError("Content: no " + std::string(resourcePath) + " in " + Resources::root().string());
+    return false;
+  }
+  try {
+    return BuildScene(ReadTextFile(file), file.lexically_relative(Resources::root()).string(), roots);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Content: ") + e.what());
+    return false;
+  }
+}
+
+GameObject* ContentLoader::LoadTemplateFile(const std::filesystem::path& file) {
+  try {
+    return BuildTemplate(ReadTextFile(file), file.lexically_relative(Resources::root()).string());
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Content: ") + e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace engine

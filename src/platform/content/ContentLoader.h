@@ -1,0 +1,29 @@
+#pragma once
+// Builds objects from the JSON content format (scenes and templates, see docs/content.md). Objects are
+// built out of the world; the caller adds them. Field values go through the reflection registry, so a
+// component's fields are named once. A bad field is reported with the file and the field's JSON path and
+// skipped; a document that is not valid JSON builds nothing.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+class ContentLoader {
+ public:
+  // A scene by resource path ("scenes/Client"); false when missing or unreadable (error logged).
+  static bool LoadScene(std::string_view resourcePath, std::vector<GameObject*>& roots);
+  // A template file: one object document. Null on failure (error logged).
+  static GameObject* LoadTemplateFile(const std::filesystem::path& file);
+
+  // From text; `label` names the source in error lines. A scene document is {"objects": [...]}, a
+  // template document is one object.
+  static bool BuildScene(std::string_view text, const std::string& label, std::vector<GameObject*>& roots);
+  static GameObject* BuildTemplate(std::string_view text, const std::string& label);
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+#include "platform/reflection/TypeBuilder.h"
+
+namespace engine {
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+const std::string& Component::name() const {
+  static const std::string none;
+  return gameObject_ ? gameObject_->name() : none;
+}
+
+void Component::SetName(std::string name) {
+  if (gameObject_) gameObject_->SetName(std::move(name));
+}
+
+const std::string& Component::tag() const {
+  static const std::string untagged = "Untagged";
+  return gameObject_ ? gameObject_->tag() : untagged;
+}
+
+bool Component::CompareTag(const std::string& tag) const { return this->tag() == tag; }
+
+void Component::CopyTo(Component& clone) const {
+  for (const PropertyInfo* property : GetType().properties()) {
+    if (property->isStatic() || !property->canRead() || !property->canWrite()) continue;
+    if (&property->declaringType() == &Object::StaticType() || &property->declaringType() == &Component::StaticType())
+      continue;  // name and tag belong to the object
+    property->SetValue(&clone, property->GetValue(const_cast<Component*>(this)));
+  }
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (Engine::exists() && gameObject()) Engine::current().SetEnabled(this, enabled);
+  else enabled_ = enabled;
+}
+
+MonoBehaviour::~MonoBehaviour() {
+  if (Engine::exists()) Engine::current().routines().StopAll(this);
+}
+
+Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
+  return Engine::current().routines().Start(this, std::move(routine));
+}
+
+void MonoBehaviour::StopCoroutine(Coroutine coroutine) { Engine::current().routines().Stop(coroutine); }
+void MonoBehaviour::StopAllCoroutines() { Engine::current().routines().StopAll(this); }
+
+VANTREL_REFLECT(Component) {
+  type.Property("transform", &Component::transform);
+  type.Property("gameObject", &Component::gameObject);
+  type.Property("tag", &Component::tag);
+  type.Method("CompareTag", &Component::CompareTag);
+}
+
+VANTREL_REFLECT(Behaviour) {
+  type.Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled);
+  type.Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+}
+
+VANTREL_REFLECT(MonoBehaviour) {
+  type.Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+}
+
+}  // namespace engine

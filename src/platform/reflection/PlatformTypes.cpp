@@ -1,0 +1,13 @@
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/reflection/TypeRegistry.h"
+
+namespace engine {
+
+void RegisterPlatformTypes() {
+  GameObject::StaticType();
+  Transform::StaticType();
+  MonoBehaviour::StaticType();
+}
+
+}  // namespace engine

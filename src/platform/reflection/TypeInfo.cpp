@@ -1,0 +1,100 @@
+#include "platform/reflection/TypeInfo.h"
+
+#include "platform/core/Component.h"
+#include "platform/reflection/Reflected.h"
+
+namespace engine {
+
+PropertyInfo::PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo& declaringType, bool isStatic,
+                           Getter getter, Setter setter)
+    : name_(std::move(name)),
+      type_(type),
+      declaringType_(&declaringType),
+      isStatic_(isStatic),
+      getter_(std::move(getter)),
+      setter_(std::move(setter)) {}
+
+void PropertyInfo::CheckTarget(Reflected* target) const {
+  if (isStatic_) return;
+  if (!target) throw ReflectionError("Non-static property requires a target.");
+  if (!target->GetType().IsSubclassOf(*declaringType_))
+    throw ReflectionError("Object does not match target type.");
+}
+
+Value PropertyInfo::GetValue(Reflected* target) const {
+  if (!getter_) throw ReflectionError("Property get method not found.");
+  CheckTarget(target);
+  return getter_(target);
+}
+
+void PropertyInfo::SetValue(Reflected* target, const Value& value) const {
+  if (!setter_) throw ReflectionError("Property set method not found.");
+  CheckTarget(target);
+  setter_(target, value);
+}
+
+MethodInfo::MethodInfo(std::string name, TypeOfFunction returnType, std::vector<TypeOfFunction> parameters,
+                       const TypeInfo& declaringType, bool isStatic, Invoker invoker)
+    : name_(std::move(name)),
+      returnType_(returnType),
+      parameters_(std::move(parameters)),
+      declaringType_(&declaringType),
+      isStatic_(isStatic),
+      invoker_(std::move(invoker)) {}
+
+Value MethodInfo::Invoke(Reflected* target, std::span<const Value> arguments) const {
+  if (arguments.size() != parameters_.size()) throw ReflectionError("Parameter count mismatch.");
+  if (!isStatic_) {
+    if (!target) throw ReflectionError("Non-static method requires a target.");
+    if (!target->GetType().IsSubclassOf(*declaringType_)) throw ReflectionError("Object does not match target type.");
+  }
+  return invoker_(target, arguments);
+}
+
+TypeInfo::TypeInfo(std::string name, TypeKind kind, const TypeInfo* base)
+    : name_(std::move(name)), kind_(kind), base_(base) {}
+
+bool TypeInfo::IsSubclassOf(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    if (t == &other) return true;
+  return false;
+}
+
+const int32_t* TypeInfo::EnumValue(std::string_view name) const {
+  for (const auto& e : enumerators_)
+    if (e.name == name) return &e.value;
+  return nullptr;
+}
+
+void TypeInfo::Flatten() const {
+  if (flattened_) return;
+  for (const auto& p : declaredProperties_) properties_.push_back(p.get());
+  for (const auto& m : declaredMethods_) methods_.push_back(m.get());
+  if (base_) {
+    const auto& baseProperties = base_->properties();
+    properties_.insert(properties_.end(), baseProperties.begin(), baseProperties.end());
+    const auto& baseMethods = base_->methods();
+    methods_.insert(methods_.end(), baseMethods.begin(), baseMethods.end());
+  }
+  flattened_ = true;
+}
+
+const std::vector<const PropertyInfo*>& TypeInfo::properties() const {
+  Flatten();
+  return properties_;
+}
+
+const std::vector<const MethodInfo*>& TypeInfo::methods() const {
+  Flatten();
+  return methods_;
+}
+
+const PropertyInfo* TypeInfo::GetProperty(std::string_view name) const {
+  for (const PropertyInfo* p : properties())
+    if (p->name() == name) return p;
+  return nullptr;
+}
+
+std::unique_ptr<Component> TypeInfo::Create() const { return factory_ ? factory_() : nullptr; }
+
+}  // namespace engine

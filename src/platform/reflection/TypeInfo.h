@@ -1,0 +1,147 @@
+#pragma once
+// Runtime description of a type: its name, kind, base, and its public properties and methods in a stable
+// order (members declared on the type first, then those of its bases), statics included.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reflection/Value.h"
+
+namespace engine {
+
+class Component;
+class Reflected;
+
+// A failed get, set or invoke; what() is the description the caller reports.
+class ReflectionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TypeKind : uint8_t {
+  Void, Bool, Int, UInt, Float, Double, Char, String,
+  Vector2, Vector3, Vector4, Quaternion, Color, Enum, Class
+};
+
+using TypeOfFunction = const TypeInfo& (*)();
+
+class PropertyInfo {
+ public:
+  using Getter = std::function<Value(Reflected*)>;
+  using Setter = std::function<void(Reflected*, const Value&)>;
+
+  PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo& declaringType, bool isStatic, Getter getter,
+               Setter setter);
+
+  const std::string& name() const { return name_; }
+  const TypeInfo& propertyType() const { return type_(); }
+  const TypeInfo& declaringType() const { return *declaringType_; }
+  bool isStatic() const { return isStatic_; }
+  bool canRead() const { return static_cast<bool>(getter_); }
+  bool canWrite() const { return static_cast<bool>(setter_); }
+
+  // Throw ReflectionError on a missing target, a wrong target type, a read-only property or a value of
+  // the wrong type. An empty value sets the type's default (or null).
+  Value GetValue(Reflected* target) const;
+  void SetValue(Reflected* target, const Value& value) const;
+
+ private:
+  void CheckTarget(Reflected* target) const;
+
+  std::string name_;
+  TypeOfFunction type_;
+  const TypeInfo* declaringType_;
+  bool isStatic_;
+  Getter getter_;
+  Setter setter_;
+};
+
+class MethodInfo {
+ public:
+  using Invoker = std::function<Value(Reflected*, std::span<const Value>)>;
+
+  MethodInfo(std::string name, TypeOfFunction returnType, std::vector<TypeOfFunction> parameters,
+             const TypeInfo& declaringType, bool isStatic, Invoker invoker);
+
+  const std::string& name() const { return name_; }
+  const TypeInfo& returnType() const { return returnType_(); }
+  size_t parameterCount() const { return parameters_.size(); }
+  const TypeInfo& parameterType(size_t index) const { return parameters_[index](); }
+  const TypeInfo& declaringType() const { return *declaringType_; }
+  bool isStatic() const { return isStatic_; }
+
+  // Throws ReflectionError on a wrong argument count or kind; exceptions from the method itself pass
+  // through as they are.
+  Value Invoke(Reflected* target, std::span<const Value> arguments) const;
+
+ private:
+  std::string name_;
+  TypeOfFunction returnType_;
+  std::vector<TypeOfFunction> parameters_;
+  const TypeInfo* declaringType_;
+  bool isStatic_;
+  Invoker invoker_;
+};
+
+class TypeInfo {
+ public:
+  TypeInfo(std::string name, TypeKind kind, const TypeInfo* base = nullptr);
+  TypeInfo(const TypeInfo&) = delete;
+  TypeInfo& operator=(const TypeInfo&) = delete;
+
+  const std::string& name() const { return name_; }
+  TypeKind kind() const { return kind_; }
+  const TypeInfo* base() const { return base_; }
+  bool IsSubclassOf(const TypeInfo& other) const;  // true for the type itself too
+  bool isValueType() const { return kind_ != TypeKind::Class && kind_ != TypeKind::String; }
+
+  // Integer range for Int and UInt kinds.
+  int64_t minimum() const { return minimum_; }
+  uint64_t maximum() const { return maximum_; }
+
+  // Enumerators in declared order (Enum kind).
+  struct Enumerator {
+    std::string name;
+    int32_t value;
+  };
+  const std::vector<Enumerator>& enumerators() const { return enumerators_; }
+  // Value of an enumerator by name, or nullptr.
+  const int32_t* EnumValue(std::string_view name) const;
+
+  // Declared members first, then those of the base, recursively.
+  const std::vector<const PropertyInfo*>& properties() const;
+  const std::vector<const MethodInfo*>& methods() const;
+  const PropertyInfo* GetProperty(std::string_view name) const;
+
+  // Components that can be added by type name (content loading) have a factory.
+  bool canCreate() const { return static_cast<bool>(factory_); }
+  std::unique_ptr<Component> Create() const;
+
+ private:
+  template <class T>
+  friend class TypeBuilder;
+  friend class BuiltinTypes;
+
+  std::string name_;
+  TypeKind kind_;
+  const TypeInfo* base_;
+  int64_t minimum_ = 0;
+  uint64_t maximum_ = 0;
+  std::vector<Enumerator> enumerators_;
+  std::vector<std::unique_ptr<PropertyInfo>> declaredProperties_;
+  std::vector<std::unique_ptr<MethodInfo>> declaredMethods_;
+  std::function<std::unique_ptr<Component>()> factory_;
+  mutable std::vector<const PropertyInfo*> properties_;
+  mutable std::vector<const MethodInfo*> methods_;
+  mutable bool flattened_ = false;
+
+  void Flatten() const;
+};
+
+}  // namespace engine

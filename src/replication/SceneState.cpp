@@ -1,0 +1,3 @@
+#include "replication/SceneState.h"
+
+void SceneState::ResetStatics() { isServer = true; }
