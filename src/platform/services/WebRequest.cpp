@@ -90,6 +90,10 @@ WebRequest::WebRequest(Token, std::string method, std::string url, WebForm form)
 
 WebRequest::~WebRequest() = default;
 
+void* WebRequest::curlHandle() const { return transfer_ ? transfer_->easy : nullptr; }
+
+void WebRequest::ReleaseTransfer() { transfer_.reset(); }
+
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
   if (sent_) {
     Debug::LogError("WebRequest: header " + std::string(name) + " set after Send; ignored");

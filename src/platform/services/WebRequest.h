@@ -96,6 +96,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   friend class WebRequestService;
   struct Transfer;
 
+  // The curl easy handle of the running transfer, or null.
+  void* curlHandle() const;
+  void ReleaseTransfer();
+
   void Fail(WebRequestResult result, std::string error);
   void Finish(int curlCode);
   void NotifyCompleted();

@@ -37,7 +37,7 @@ bool WebRequestService::Start(const std::shared_ptr<WebRequest>& request) {
   State& s = state();
   if (s.multi == nullptr) s.multi = curl_multi_init();
   if (s.multi == nullptr) return false;
-  if (curl_multi_add_handle(s.multi, request->transfer_->easy) != CURLM_OK) return false;
+  if (curl_multi_add_handle(s.multi, request->curlHandle()) != CURLM_OK) return false;
   s.active.emplace(request.get(), request);
   return true;
 }
@@ -46,7 +46,7 @@ void WebRequestService::Stop(WebRequest& request) {
   State& s = state();
   const auto it = s.active.find(&request);
   if (it == s.active.end()) return;
-  if (s.multi != nullptr && request.transfer_) curl_multi_remove_handle(s.multi, request.transfer_->easy);
+  if (s.multi != nullptr && request.curlHandle() != nullptr) curl_multi_remove_handle(s.multi, request.curlHandle());
   s.completed.push_back(std::move(it->second));
   s.active.erase(it);
 }
@@ -89,8 +89,8 @@ void WebRequestService::Shutdown() {
   std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> active = std::move(s.active);
   s.active.clear();
   for (auto& [raw, request] : active) {
-    if (s.multi != nullptr && request->transfer_) curl_multi_remove_handle(s.multi, request->transfer_->easy);
-    request->transfer_.reset();
+    if (s.multi != nullptr && request->curlHandle() != nullptr) curl_multi_remove_handle(s.multi, request->curlHandle());
+    request->ReleaseTransfer();
     request->onCompleted_ = nullptr;
     request->Fail(WebRequestResult::ConnectionError, "Request aborted");
   }
