@@ -7,6 +7,7 @@
 #include "platform/content/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/reflection/TypeInfo.h"
+#include "platform/reflection/TypeRegistry.h"
 #include "platform/services/Application.h"
 #include "platform/services/Debug.h"
 #include "platform/services/WebRequestService.h"
@@ -39,6 +40,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) :
   if (current_) throw std::logic_error("an engine already exists");
   current_ = this;
   Time::ResetStatics();
+  RegisterPlatformTypes();  // content names engine types before any code has touched them
   activeScene_ = NewScene("", "");
 }
 

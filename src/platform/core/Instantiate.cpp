@@ -68,8 +68,6 @@ void CopyValues(const GameObject* original, const CloneMap& map) {
   for (Transform* child : original->transform()->children()) CopyValues(child->gameObject(), map);
 }
 
-}  // namespace
-
 // Clones, places and only then adds to the world, so Awake and OnEnable see the final pose.
 template <class Place>
 GameObject* CloneInto(const GameObject* original, Transform* parent, Place&& place) {
@@ -84,6 +82,8 @@ GameObject* CloneInto(const GameObject* original, Transform* parent, Place&& pla
   engine.AddToWorld(clone, scene);
   return clone;
 }
+
+}  // namespace
 
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
   return CloneInto(original, parent, [&](GameObject* clone) {
