@@ -103,10 +103,17 @@ void Engine::Run() {
 }
 
 void Engine::SetApplicationPause(bool paused) {
-  const size_t count = updateList_.size();
-  for (size_t i = 0; i < count; ++i)
-    if (MonoBehaviour* behaviour = updateList_[i])
-      Guarded(behaviour, "OnApplicationPause", [&] { behaviour->OnApplicationPause(paused); });
+  // Every active behaviour hears it, started or not; objects made by a listener wait for the next pause.
+  const size_t count = objects_.size();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject* object = objects_[i].get();
+    if (!object || !object->inWorld_ || !object->activeInHierarchy_) continue;
+    for (size_t c = 0; c < object->componentCount(); ++c) {
+      auto* behaviour = dynamic_cast<MonoBehaviour*>(object->componentAt(c));
+      if (behaviour && behaviour->enabled() && !behaviour->IsDestroyPending())
+        Guarded(behaviour, "OnApplicationPause", [&] { behaviour->OnApplicationPause(paused); });
+    }
+  }
 }
 
 // --- objects ---

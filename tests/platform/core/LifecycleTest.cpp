@@ -59,11 +59,13 @@ TEST_F(LifecycleTest, HooksRunInTheEngineOrderFromCreationToDestruction) {
   EXPECT_THAT(Take(), ElementsAre("B.Update", "B.LateUpdate"));
   a->SetActive(true);
   EXPECT_THAT(Take(), ElementsAre("A.OnEnable"));  // Awake and Start run once only
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate"));  // back at the end
 
   engine::Object::Destroy(a);
   EXPECT_THAT(Take(), IsEmpty());  // deferred to the end of the frame
   Frame();
-  EXPECT_THAT(Take(), ElementsAre("A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnDisable",
+  EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate", "A.OnDisable",
                                   "A.OnDestroy"));
 }
 

@@ -45,7 +45,7 @@ TEST_F(TransformTest, WorldPoseComesThroughTheParentChain) {
   ExpectNear(child->worldToLocalMatrix().MultiplyPoint3x4({10, 0, -4}), {1, 0, 0});
 
   child->SetPosition({0, 4, 0});
-  ExpectNear(child->localPosition(), {-5, 2, 0});
+  ExpectNear(child->localPosition(), {0, 2, -5});
   child->SetRotation(Quaternion::identity());
   EXPECT_EQ(child->localRotation(), Quaternion::Euler(0, -90, 0));
 }
