@@ -47,6 +47,7 @@ class HttpTestServer {
  private:
   struct Impl;
   void Run();
+  void Serve();
   HttpTestResponse ResponseFor(const std::string& target) const;
 
   std::unique_ptr<Impl> impl_;
@@ -54,6 +55,7 @@ class HttpTestServer {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
+  int serving_ = -1;  // descriptor of the connection being answered, shut down to stop a blocked read
   std::map<std::string, HttpTestResponse> responses_;
   std::vector<HttpTestRequest> requests_;
   std::thread thread_;

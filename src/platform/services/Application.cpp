@@ -207,7 +207,7 @@ void Application::SetRunInBackground(bool run) { state().runInBackground = run; 
 bool Application::OpenURL(std::string_view url) {
   const std::string reason = RefusalReason(url);
   if (!reason.empty()) {
-    Debug::LogWarning("Application.OpenURL refused \"" + std::string(url) + "\": " + reason);
+    Debug::LogError("Application.OpenURL refused \"" + std::string(url) + "\": " + reason);
     return false;
   }
   State& s = state();

@@ -52,7 +52,7 @@ class Application {
 
   // Opens an http, https or mailto address with the desktop's opener ("xdg-open", started directly,
   // never through a shell). "file://" is accepted only for the persistent data folder itself, which the
-  // developer tools open in the file viewer. Returns false, with a log line, for anything else or when
+  // developer tools open in the file viewer. Returns false, with an error line, for anything else or when
   // the opener cannot be started.
   static bool OpenURL(std::string_view url);
   // Tests: the program started by OpenURL, or a launcher called instead of starting any program.

@@ -44,6 +44,22 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
+std::string_view WebRequestResultName(WebRequestResult result) {
+  switch (result) {
+    case WebRequestResult::InProgress:
+      return "InProgress";
+    case WebRequestResult::Success:
+      return "Success";
+    case WebRequestResult::ConnectionError:
+      return "ConnectionError";
+    case WebRequestResult::ProtocolError:
+      return "ProtocolError";
+    case WebRequestResult::DataProcessingError:
+      break;
+  }
+  return "DataProcessingError";
+}
+
 struct WebRequest::Transfer {
   CURL* easy = nullptr;
   curl_mime* mime = nullptr;
@@ -219,6 +235,9 @@ void WebRequest::Finish(int curlCode) {
   done_ = true;
   if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
     Fail(WebRequestResult::DataProcessingError, "Response too large");
+  } else if (code == CURLE_BAD_CONTENT_ENCODING) {
+    // The server answered, but its body cannot be decoded.
+    Fail(WebRequestResult::DataProcessingError, curl_easy_strerror(code));
   } else if (code != CURLE_OK) {
     Fail(WebRequestResult::ConnectionError, curl_easy_strerror(code));
   } else if (responseCode_ >= 400) {

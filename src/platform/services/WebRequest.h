@@ -6,6 +6,8 @@
 //   request->Send();
 //   ... each frame: if (request->isDone()) use request->result(), text(), error() ...
 //
+// A routine waits for one with `co_await *request` (or `co_await request.get()`).
+//
 // Only http and https are fetched, redirects included; any other address completes at once with a
 // connection error "Unsupported protocol".
 
@@ -21,6 +23,8 @@
 namespace engine {
 
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+// The engine's name of a result kind ("ConnectionError"), as error texts show it.
+std::string_view WebRequestResultName(WebRequestResult result);
 
 // Fields and file parts of a multipart/form-data POST.
 class WebForm {
@@ -80,7 +84,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   bool isDone() const { return done_; }
   WebRequestResult result() const { return result_; }
-  // curl's message for connection errors, the status line ("HTTP/1.1 404 Not Found") for protocol errors.
+  // curl's message for connection errors, the status line ("HTTP/1.1 404 Not Found") for protocol errors;
+  // data processing errors are bodies too large to keep or that cannot be decoded.
   const std::string& error() const { return error_; }
   long responseCode() const { return responseCode_; }
   // The response body (also kept for protocol errors).

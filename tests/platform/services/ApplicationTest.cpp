@@ -1,4 +1,8 @@
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "platform/services/LogCapture.h"
 #include "platform/services/ServicesFixture.h"
@@ -40,9 +44,27 @@ TEST_F(ApplicationTest, OpenURLPassesOnlyWebAndMailAddresses) {
     launched.clear();
     EXPECT_EQ(Application::OpenURL(url), allowed) << url;
     EXPECT_EQ(launched.size(), allowed ? 1u : 0u) << url;
-    if (allowed) EXPECT_EQ(launched.front(), url);
-    EXPECT_EQ(capture.Contains(LogLevel::Warning, "refused"), !allowed) << url;
+    if (allowed) {
+      EXPECT_EQ(launched.front(), url);
+    }
+    EXPECT_EQ(capture.Contains(LogLevel::Error, "refused"), !allowed) << url;
   }
+}
+
+TEST_F(ApplicationTest, OpenURLHandsTheAddressToTheOpenerAsOneArgument) {
+  // The opener records its arguments; a shell would have split the address or run the command in it.
+  const auto opener = temp / "opener";
+  const auto out = temp / "opener.out";
+  temp.Write("opener", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  Application::SetOpenURLProgram(opener.string());
+  const std::string url = "https://example.org/a b?x=1;touch $HOME/owned&y=`id`";
+  ASSERT_TRUE(Application::OpenURL(url));
+  // The opener runs on its own; wait a bounded number of short pauses for its record.
+  for (int i = 0; i < 20000 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::ifstream in(out);
+  std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(recorded, "1|" + url);
 }
 
 TEST_F(ApplicationTest, OpenURLReportsAnOpenerThatCannotStart) {

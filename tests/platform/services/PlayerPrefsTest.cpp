@@ -14,11 +14,12 @@ class PlayerPrefsTest : public ServicesTest {
  protected:
   std::filesystem::path file = temp / "prefs.sqlite";
 
-  // The files named "<file>.corrupt-*" beside `file`.
+  // The databases named "<file>.corrupt-*" beside `file` (journals moved with them not counted).
   std::vector<std::filesystem::path> MovedAside() const {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
-      if (entry.path().filename().string().rfind(file.filename().string() + ".corrupt-", 0) == 0) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(file.filename().string() + ".corrupt-", 0) == 0 && !name.ends_with("-journal")) {
         found.push_back(entry.path());
       }
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "platform/services/ServicesFixture.h"
@@ -31,6 +32,25 @@ TEST_F(RandomTest, IntRangeStaysWithinMinInclusiveMaxExclusive) {
   // An empty or inverted range gives its minimum.
   EXPECT_EQ(Random::Range(7, 7), 7);
   EXPECT_EQ(Random::Range(9, 2), 9);
+}
+
+TEST_F(RandomTest, FloatRangeStaysWithinBothEnds) {
+  struct Case {
+    float min;
+    float max;
+  };
+  // An inverted range still lies between its two ends.
+  const Case cases[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {5.0f, 90.0f}, {3.0f, 3.0f}, {5.0f, 1.0f}};
+  Random::InitState(3);
+  for (const Case& c : cases) {
+    const float low = std::min(c.min, c.max);
+    const float high = std::max(c.min, c.max);
+    for (int i = 0; i < 20000; ++i) {
+      const float v = Random::Range(c.min, c.max);
+      ASSERT_GE(v, low) << c.min << ".." << c.max;
+      ASSERT_LE(v, high) << c.min << ".." << c.max;
+    }
+  }
 }
 
 TEST_F(RandomTest, SeedMakesARunRepeatable) {

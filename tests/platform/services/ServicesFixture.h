@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/services/Application.h"
 #include "platform/services/Clipboard.h"
 #include "platform/services/Debug.h"

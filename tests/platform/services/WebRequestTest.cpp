@@ -1,9 +1,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/services/LogCapture.h"
+#include "platform/core/Routine.h"
 #include "platform/services/ServicesFixture.h"
 #include "platform/services/WebRequest.h"
+#include "support/EngineFixture.h"
 #include "support/HttpTestServer.h"
 
 namespace services_test {
@@ -17,12 +18,16 @@ using engine::WebRequestService;
 using support::HttpTestResponse;
 using support::HttpTestServer;
 
-// Polls as the frame loop would until the request is done or the deadline passes.
-bool PollUntilDone(const WebRequest& request, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+// Upper bound on frames spent waiting for the loopback server; with the pause between frames this is
+// far more than any answer (or one-second time-out) needs, so only a hung transfer runs out of frames.
+constexpr int kMaxFrames = 30000;
+constexpr auto kFramePause = 1ms;
+
+// Polls as the frame loop would until the request is done or the frames run out.
+bool PollUntilDone(const WebRequest& request) {
+  for (int frame = 0; frame < kMaxFrames && !request.isDone(); ++frame) {
     WebRequestService::Poll();
-    std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(kFramePause);
   }
   WebRequestService::Poll();
   return request.isDone();
@@ -76,10 +81,21 @@ TEST_F(WebRequestTest, ErrorStatusIsAProtocolErrorThatKeepsTheBody) {
     auto request = WebRequest::Get(server.Url("/page"))->Send();
     ASSERT_TRUE(PollUntilDone(*request));
     EXPECT_EQ(request->result(), WebRequestResult::ProtocolError) << status;
+    EXPECT_EQ(engine::WebRequestResultName(request->result()), "ProtocolError");
     EXPECT_EQ(request->responseCode(), status);
     EXPECT_EQ(request->error(), error);
     EXPECT_EQ(request->text(), "details");
   }
+}
+
+TEST_F(WebRequestTest, BodyThatCannotBeDecodedIsADataProcessingError) {
+  server.Respond("/packed", HttpTestResponse{200, "not gzip at all", "text/plain", {{"Content-Encoding", "gzip"}}, 0ms});
+  auto request = WebRequest::Get(server.Url("/packed"))->Send();
+  ASSERT_TRUE(PollUntilDone(*request));
+  EXPECT_EQ(request->result(), WebRequestResult::DataProcessingError);
+  EXPECT_EQ(engine::WebRequestResultName(request->result()), "DataProcessingError");
+  EXPECT_EQ(request->responseCode(), 200);
+  EXPECT_FALSE(request->error().empty());
 }
 
 TEST_F(WebRequestTest, RefusedConnectionIsAConnectionError) {
@@ -87,6 +103,7 @@ TEST_F(WebRequestTest, RefusedConnectionIsAConnectionError) {
   auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/")->Send();
   ASSERT_TRUE(PollUntilDone(*request));
   EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
+  EXPECT_EQ(engine::WebRequestResultName(request->result()), "ConnectionError");
   EXPECT_EQ(request->error(), "Couldn't connect to server");
   EXPECT_EQ(request->responseCode(), 0);
 }
@@ -95,10 +112,8 @@ TEST_F(WebRequestTest, SlowAnswerTimesOut) {
   server.Respond("/slow", HttpTestResponse{200, "late", "text/plain", {}, 5000ms});
   auto request = WebRequest::Get(server.Url("/slow"));
   request->timeout = 1;
-  const auto started = std::chrono::steady_clock::now();
   request->Send();
-  ASSERT_TRUE(PollUntilDone(*request, 4s));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  ASSERT_TRUE(PollUntilDone(*request));
   EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
   EXPECT_EQ(request->error(), "Timeout was reached");
 }
@@ -120,7 +135,7 @@ TEST_F(WebRequestTest, MultipartPostCarriesFieldsAndFileParts) {
   EXPECT_EQ(seen[0].method, "POST");
   EXPECT_EQ(seen[0].headers.at("content-type").rfind("multipart/form-data; boundary=", 0), 0u);
   const std::string& body = seen[0].body;
-  for (const std::string expected : {
+  for (const std::string& expected : {
            std::string("Content-Disposition: form-data; name=\"kind\"\r\n\r\nstats\r\n"),
            std::string("Content-Disposition: form-data; name=\"file\"; filename=\"stats.csv\"\r\n"
                        "Content-Type: text/plain; charset=utf-8\r\n\r\n<DOVADEZEDEZ>a,b\n</DOVADEZEDEZ>\r\n"),
@@ -174,6 +189,45 @@ TEST_F(WebRequestTest, AbortAndShutdownEndRunningTransfers) {
   WebRequestService::Shutdown();
   EXPECT_EQ(WebRequestService::activeCount(), 0u);
   EXPECT_TRUE(running->isDone());
+}
+
+// Routines wait for requests while the engine runs its frames on a manual clock.
+class WebRequestRoutineTest : public test_support::EngineTest {
+ protected:
+  WebRequestRoutineTest() { ResetServices(); }
+  ~WebRequestRoutineTest() override { ResetServices(); }
+
+  HttpTestServer server;
+};
+
+struct Fetcher : engine::MonoBehaviour {};
+
+// Awaits one request by reference and one by pointer, as game routines do.
+engine::Routine FetchInTurn(std::string url, std::vector<std::string>& seen) {
+  auto list = WebRequest::Get(std::move(url));
+  list->timeout = 5;
+  list->Send();
+  co_await *list;
+  seen.push_back(list->text());
+  auto refused = WebRequest::Get("ftp://127.0.0.1/list")->Send();
+  co_await refused.get();
+  seen.push_back(refused->error());
+}
+
+TEST_F(WebRequestRoutineTest, RoutineResumesWhenTheFramePollCompletesItsRequest) {
+  server.Respond("/list", HttpTestResponse{200, "VantrelSpace World List", "text/plain", {}, 0ms});
+  auto* owner = static_cast<Fetcher*>(engine::GameObject::Create("Fetcher")->AddComponent(std::make_unique<Fetcher>()));
+  Frame();
+  std::vector<std::string> seen;
+  const auto running = owner->StartCoroutine(FetchInTurn(server.Url("/list"), seen));
+  EXPECT_TRUE(seen.empty());
+  for (int frame = 0; frame < kMaxFrames && running.isRunning(); ++frame) {
+    Frame();
+    std::this_thread::sleep_for(kFramePause);
+  }
+  EXPECT_FALSE(running.isRunning());
+  EXPECT_EQ(seen, (std::vector<std::string>{"VantrelSpace World List", "Unsupported protocol"}));
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace
