@@ -1,6 +1,6 @@
 #pragma once
-// The client core: owner of the connection set-up and of the client console, the short ring of status
-// lines that every part of the client writes to.
+// The client core. So far it carries the client console: the short ring of status lines that every part
+// of the client writes to, shown by the developer tools.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 class ClientCore {
  public:
+  // Enough status lines to follow a connection attempt on one small panel.
   static constexpr int ConsoleLineCount = 8;
 
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};

@@ -186,8 +186,14 @@ std::string AndroidUtility::GetMobileNetworkOperator() {
 }
 
 std::string AndroidUtility::GetCountryISO() {
-  std::string country(engine::SystemInfo::localeCountry());
-  if (country.empty()) country = Unavailable;
+  std::string country;
+  if (engine::Application::isMobilePlatform()) {
+    country = RequireServices().GetDefaultLocaleCountry().value_or(std::string(Unavailable));
+  } else {
+    // A desktop locale without a country ("C", "POSIX") counts as none.
+    country = engine::SystemInfo::localeCountry();
+    if (country.empty()) country = Unavailable;
+  }
   engine::Debug::Log("Android lang: " + country);
   return country;
 }

@@ -48,7 +48,8 @@ class AndroidUtility {
   static int32_t GetLinkDownstreamBandwidthKbps();
   static int32_t GetLinkUpstreamBandwidthKbps();
   static std::string GetMobileNetworkOperator();
-  // The locale's country code, "--" when the locale names none.
+  // The default locale's country code, "--" when there is no default locale (on the desktop: when the
+  // locale names no country).
   static std::string GetCountryISO();
   // Button indices as in AlertDialogBackend: 0 positive, 1 negative, 2 neutral.
   static void ShowAlertDialog(std::string desc, std::optional<std::string> positiveButtonName,

@@ -6,11 +6,13 @@
 #include "connection/ClientCore.h"
 #include "diagnostics/AndroidUtility.h"
 #include "diagnostics/JsonLinesAnalyticsSink.h"
+#include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Debug.h"
 #include "platform/services/SystemInfo.h"
 
 namespace {
 
+// A player away for longer than this starts a new analytics session.
 constexpr std::chrono::minutes SessionTimeout{30};
 
 bool SkipWhenUninitialised(std::string_view operation) {
@@ -21,12 +23,12 @@ bool SkipWhenUninitialised(std::string_view operation) {
 
 }  // namespace
 
-ClientAnalytics::ClientAnalytics(std::shared_ptr<AnalyticsSink> service)
-    : service_(service ? std::move(service) : std::make_shared<JsonLinesAnalyticsSink>()) {}
+VANTREL_REFLECT(ClientAnalytics) {}
 
 void ClientAnalytics::Start() {
+  if (!service) service = std::make_shared<JsonLinesAnalyticsSink>();
   // The local service answers at once; one that checks in the background resumes here on the main thread.
-  dependencyStatus = service_->CheckDependencies();
+  dependencyStatus = service->CheckDependencies();
   if (dependencyStatus == AnalyticsDependencyStatus::Available) {
     InitializeAnalytics();
   } else {
@@ -40,7 +42,7 @@ void ClientAnalytics::InitializeAnalytics() {
     engine::Debug::Log("ClientAnalytics - already initialized");
     return;
   }
-  app = service_;
+  app = service;
   app->SetAnalyticsCollectionEnabled(true);
   app->SetSessionTimeoutDuration(SessionTimeout);
   app->LogEvent("app_open", {});
@@ -103,4 +105,5 @@ void ClientAnalytics::SetUserId(std::string_view user_id) {
 void ClientAnalytics::ResetStatics() {
   analyticsInitialized = false;
   app.reset();
+  service.reset();
 }

@@ -1,29 +1,30 @@
 #pragma once
 // Reports connection outcomes and the session-quality verdict to the analytics service, sets the user
-// id to the player id and tags the user with the device model and country. The event operations are
-// static so any part of the client can call them; before the service is initialised they only print a
-// console line and nothing is sent, then or later.
+// id to the player id and tags the user with the device model and country. A component of the game's
+// scenes: at its start it initialises the service once per process. The event operations are static so
+// any part of the client can call them; before the service is initialised they only print a console
+// line and nothing is sent, then or later.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "diagnostics/AnalyticsSink.h"
+#include "platform/core/Component.h"
 
-class ClientAnalytics {
+class ClientAnalytics : public engine::MonoBehaviour {
+  VANTREL_TYPE(ClientAnalytics, engine::MonoBehaviour)
+
  public:
   static inline bool analyticsInitialized = false;
   // The initialised service.
   static inline std::shared_ptr<AnalyticsSink> app;
+  // The service a starting component initialises; null: the local JSON-lines file in the persistent
+  // data folder.
+  static inline std::shared_ptr<AnalyticsSink> service;
 
   // Until the dependency check completes.
   AnalyticsDependencyStatus dependencyStatus = AnalyticsDependencyStatus::UnavailableOther;
-
-  // Null: the local JSON-lines file in the persistent data folder.
-  explicit ClientAnalytics(std::shared_ptr<AnalyticsSink> service = nullptr);
-
-  // Checks the service's dependencies and initialises it when they are available.
-  void Start();
 
   static void EventConnectionEstablished();
   static void EventConnectionFailed(std::string_view reason);
@@ -40,10 +41,12 @@ class ClientAnalytics {
 
   static void ResetStatics();
 
+ protected:
+  // Checks the service's dependencies and initialises it when they are available.
+  void Start() override;
+
  private:
-  void InitializeAnalytics();
+  static void InitializeAnalytics();
   static void Send(std::string_view operation, std::string_view argument, std::string_view eventName,
                    const AnalyticsParameters& parameters = {});
-
-  std::shared_ptr<AnalyticsSink> service_;
 };

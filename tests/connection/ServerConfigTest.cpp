@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -54,6 +55,8 @@ struct DocumentCase {
   ConfigData expected;
   bool error;
 };
+// Test listings show the case name instead of its bytes.
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
 class ServerConfigDocumentTest : public ServerConfigTest, public ::testing::WithParamInterface<DocumentCase> {};
 
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"FractionalPort", R"({"serverPort": 7777.5})", ConfigData{}, true},
         DocumentCase{"ZeroFrameRate", R"({"serverFrameRate": 0})", ConfigData{}, true},
         DocumentCase{"MaxPlayersBeyond16Bits", R"({"maxPlayers": 40000})", ConfigData{}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ServerConfigTest, MissingDocumentLogsOneErrorAndKeepsDefaults) {
   ServerConfig::EnsureLoaded();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct DesktopCase {
   std::string expectedGen;
   int32_t expectedKbps;
 };
+// Test listings show the case name instead of its bytes.
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.name; }
 
 class AndroidUtilityDesktopTest : public AndroidUtilityTest, public ::testing::WithParamInterface<DesktopCase> {};
 
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"InterfaceNotListed", "wwan0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "",
                     "ERROR", "ERROR", 0},
         DesktopCase{"RoutingTableUnreadable", std::nullopt, "", "ERROR", "ERROR", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(AndroidUtilityTest, ErrorLineNamesTheCause) {
   Write("proc/net/route", RouteHeader);
@@ -126,6 +129,7 @@ TEST_F(AndroidUtilityTest, ErrorLineNamesTheCause) {
 class FakeAndroidServices : public AndroidServices {
  public:
   std::optional<std::string> typeName;  // absent: no active network
+  std::optional<std::string> localeCountry;  // absent: no default locale
   int api = 0;
   int apiReads = 0;
 
@@ -133,6 +137,7 @@ class FakeAndroidServices : public AndroidServices {
     ++apiReads;
     return api;
   }
+  std::optional<std::string> GetDefaultLocaleCountry() override { return localeCountry; }
   std::string GetActiveNetworkTypeName() override {
     if (!typeName) throw std::runtime_error("no active network");
     return *typeName;
@@ -188,6 +193,22 @@ TEST_F(AndroidUtilityTest, CountryOfTheLocale) {
     engine::SystemInfo::SetLocale(c.locale);
     EXPECT_EQ(AndroidUtility::GetCountryISO(), c.country);
     EXPECT_TRUE(capture_.Contains(std::string("Android lang: ") + c.country));
+  }
+}
+
+TEST_F(AndroidUtilityTest, CountryOfThePhoneLocale) {
+  engine::Application::SetMobilePlatform(true);
+  engine::SystemInfo::SetLocale("de_DE.UTF-8");  // the phone's answer wins
+  auto phone = std::make_shared<FakeAndroidServices>();
+  AndroidUtility::services = phone;
+  struct Case {
+    std::optional<std::string> localeCountry;
+    const char* country;
+  };
+  for (const Case& c : {Case{"FR", "FR"}, Case{"", ""}, Case{std::nullopt, "--"}}) {
+    SCOPED_TRACE(c.country);
+    phone->localeCountry = c.localeCountry;
+    EXPECT_EQ(AndroidUtility::GetCountryISO(), c.country);
   }
 }
 

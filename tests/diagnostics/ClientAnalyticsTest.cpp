@@ -13,9 +13,10 @@
 #include "connection/ClientCore.h"
 #include "diagnostics/AndroidUtility.h"
 #include "diagnostics/JsonLinesAnalyticsSink.h"
+#include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
-#include "platform/services/LogCapture.h"
 #include "platform/services/SystemInfo.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class RecordingSink : public AnalyticsSink {
   std::vector<std::string> calls;
 };
 
-class ClientAnalyticsTest : public ::testing::Test {
+class ClientAnalyticsTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
     Reset();
@@ -82,30 +83,42 @@ class ClientAnalyticsTest : public ::testing::Test {
     ClientAnalytics::SetUserId("4294967297");
   }
 
+  // A scene object with the component, started by the next frame.
+  ClientAnalytics* AddComponent() {
+    return engine::GameObject::Create("Analytics")->AddComponent<ClientAnalytics>();
+  }
+  ClientAnalytics* StartComponent(std::shared_ptr<AnalyticsSink> sink) {
+    ClientAnalytics::service = std::move(sink);
+    ClientAnalytics* analytics = AddComponent();
+    Frame();
+    return analytics;
+  }
+
   std::filesystem::path dir_;
-  engine::LogCapture capture_;
 };
 
 const std::vector<std::string> StartCalls = {"event app_open", "property device=Pixel 7", "property country=DE"};
 
 TEST_F(ClientAnalyticsTest, EventsBeforeInitialisationAreNeverSent) {
   auto sink = std::make_shared<RecordingSink>();
-  ClientAnalytics analytics(sink);
+  ClientAnalytics::service = sink;
+  AddComponent();
 
   RaiseEveryEvent();
   EXPECT_TRUE(sink->calls.empty());
-  EXPECT_NE(ClientCore::consoleText.find("Analytics not initialized, skipping EventConnectionFailed"), std::string::npos);
+  // One console line per operation; the console keeps only the last eight, the log has them all.
+  EXPECT_EQ(log.Count("ConsoleMessage: Analytics not initialized, skipping "), 10u);
+  EXPECT_TRUE(log.Contains("ConsoleMessage: Analytics not initialized, skipping EventConnectionEstablished"));
   EXPECT_NE(ClientCore::consoleText.find("Analytics not initialized, skipping SetUserId"), std::string::npos);
 
-  analytics.Start();
+  Frame();
   EXPECT_TRUE(ClientAnalytics::analyticsInitialized);
   EXPECT_EQ(sink->calls, StartCalls);
 }
 
 TEST_F(ClientAnalyticsTest, SendsEventsWithTheirParametersOnceInitialised) {
   auto sink = std::make_shared<RecordingSink>();
-  ClientAnalytics analytics(sink);
-  analytics.Start();
+  StartComponent(sink);
   sink->calls.clear();
 
   RaiseEveryEvent();
@@ -122,36 +135,33 @@ TEST_F(ClientAnalyticsTest, SendsEventsWithTheirParametersOnceInitialised) {
       "event ATT_IDFA_Denied",
       "user_id 4294967297"};
   EXPECT_EQ(sink->calls, expected);
-  EXPECT_TRUE(capture_.Contains("EventConnectionFailed(Timed out)"));
+  EXPECT_TRUE(log.Contains("EventConnectionFailed(Timed out)"));
 }
 
 TEST_F(ClientAnalyticsTest, InitialisesOnlyOnce) {
   auto sink = std::make_shared<RecordingSink>();
-  ClientAnalytics first(sink);
-  ClientAnalytics second(sink);
-  first.Start();
-  second.Start();
+  StartComponent(sink);
+  AddComponent();  // the same component in the next scene
+  Frame();
 
   EXPECT_EQ(sink->calls, StartCalls);
-  EXPECT_TRUE(capture_.Contains("ClientAnalytics - already initialized"));
+  EXPECT_TRUE(log.Contains("ClientAnalytics - already initialized"));
 }
 
 TEST_F(ClientAnalyticsTest, UnavailableDependenciesLeaveItUninitialised) {
   auto sink = std::make_shared<RecordingSink>();
   sink->status = AnalyticsDependencyStatus::UnavailableMissing;
-  ClientAnalytics analytics(sink);
-  analytics.Start();
+  const ClientAnalytics* analytics = StartComponent(sink);
   ClientAnalytics::EventQuailtySession();
 
-  EXPECT_EQ(analytics.dependencyStatus, AnalyticsDependencyStatus::UnavailableMissing);
+  EXPECT_EQ(analytics->dependencyStatus, AnalyticsDependencyStatus::UnavailableMissing);
   EXPECT_FALSE(ClientAnalytics::analyticsInitialized);
   EXPECT_TRUE(sink->calls.empty());
-  EXPECT_TRUE(capture_.Contains(engine::LogLevel::Error, "UnavailableMissing"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "UnavailableMissing"));
 }
 
 TEST_F(ClientAnalyticsTest, LocalServiceAppendsJsonLinesToTheDataFolder) {
-  ClientAnalytics analytics;
-  analytics.Start();
+  StartComponent(nullptr);
   ClientAnalytics::SetUserId("17");
   ClientAnalytics::EventConnectionFailed("bad \xFF byte");
 

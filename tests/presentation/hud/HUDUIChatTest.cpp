@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct ChatCase {
   std::vector<std::string> messages;
   std::vector<std::string> expected;
 };
+// Test listings show the case name instead of its bytes.
+void PrintTo(const ChatCase& c, std::ostream* os) { *os << c.name; }
 
 class HUDUIChatListTest : public HUDUIChatTest, public ::testing::WithParamInterface<ChatCase> {};
 
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChatCase{"MergeIntoAFullListDropsTheOldest",
                  Concat(Numbered("m", 1, 7), {"Player 1 joined the game.", "Player 2 joined the game."}),
                  Concat(Numbered("m", 2, 7), {"Player 1, 2 joined the game."})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HUDUIChatTest, RendersHighlightedLinesAndRestartsTheTimer) {
   EXPECT_EQ(HUDUI::hexCC(), "1F1F1FBF");
@@ -107,7 +110,9 @@ TEST(Utf16LengthTest, CountsCodeUnits) {
     std::size_t units;
   };
   for (const Case c : {Case{"", 0}, Case{"abc", 3}, Case{"\xC3\xA9", 1}, Case{"\xE2\x82\xAC", 1},
-                       Case{"\xF0\x9F\x98\x80", 2}, Case{"a\xFF" "b", 3}, Case{"\xF0\x9F", 2}}) {
+                       Case{"\xF0\x9F\x98\x80", 2}, Case{"a\xFF" "b", 3}, Case{"\xF0\x9F", 2},
+                       // Overlong forms and encoded surrogates are malformed: one unit per byte.
+                       Case{"\xE0\x80\xAF", 3}, Case{"\xED\xA0\x80", 3}, Case{"\xF4\x90\x80\x80", 4}}) {
     EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
   }
 }
