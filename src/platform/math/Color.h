@@ -68,7 +68,8 @@ struct Color32 {
   // Each channel divided by 255; lossless, so implicit.
   operator Color() const;
 
-  // Channels interpolated as floats and truncated; t clamped to [0, 1].
+  // Channels interpolated as floats and truncated; Lerp clamps t to [0, 1], LerpUnclamped clamps each
+  // extrapolated channel to 0..255.
   static Color32 Lerp(const Color32& a, const Color32& b, float t);
   static Color32 LerpUnclamped(const Color32& a, const Color32& b, float t);
 };
