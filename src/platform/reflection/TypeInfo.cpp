@@ -33,10 +33,10 @@ void PropertyInfo::SetValue(Reflected* target, const Value& value) const {
   setter_(target, value);
 }
 
-MethodInfo::MethodInfo(std::string name, TypeOfFunction returnType, std::vector<TypeOfFunction> parameters,
+MethodInfo::MethodInfo(std::string name, TypeOfFunction result, std::vector<TypeOfFunction> parameters,
                        const TypeInfo& declaringType, bool isStatic, Invoker invoker)
     : name_(std::move(name)),
-      returnType_(returnType),
+      returnType_(result),
       parameters_(std::move(parameters)),
       declaringType_(&declaringType),
       isStatic_(isStatic),

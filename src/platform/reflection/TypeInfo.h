@@ -66,7 +66,7 @@ class MethodInfo {
  public:
   using Invoker = std::function<Value(Reflected*, std::span<const Value>)>;
 
-  MethodInfo(std::string name, TypeOfFunction returnType, std::vector<TypeOfFunction> parameters,
+  MethodInfo(std::string name, TypeOfFunction result, std::vector<TypeOfFunction> parameters,
              const TypeInfo& declaringType, bool isStatic, Invoker invoker);
 
   const std::string& name() const { return name_; }
