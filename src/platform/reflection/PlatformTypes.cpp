@@ -1,3 +1,4 @@
+#include "platform/components/ComponentTypes.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/reflection/TypeRegistry.h"
@@ -8,6 +9,7 @@ void RegisterPlatformTypes() {
   GameObject::StaticType();
   Transform::StaticType();
   MonoBehaviour::StaticType();
+  RegisterComponentTypes();
 }
 
 }  // namespace engine

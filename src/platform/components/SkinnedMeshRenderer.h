@@ -1,0 +1,44 @@
+#pragma once
+// Draws a mesh deformed by bones; it holds its mesh itself. Without animation the box is the mesh's
+// until content or code gives another.
+
+#include <memory>
+#include <optional>
+
+#include "platform/components/Mesh.h"
+#include "platform/components/Renderer.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+class SkinnedMeshRenderer final : public Renderer {
+  VANTREL_TYPE(SkinnedMeshRenderer, Renderer)
+
+ public:
+  SkinnedMeshRenderer() = default;
+
+  Mesh* sharedMesh() const { return sharedMesh_.get(); }
+  void SetSharedMesh(Mesh* mesh) { sharedMesh_ = ShareAsset(mesh); }
+  Transform* rootBone() const { return rootBone_.get(); }
+  void SetRootBone(Transform* bone) { rootBone_ = bone; }
+  bool updateWhenOffscreen() const { return updateWhenOffscreen_; }
+  void SetUpdateWhenOffscreen(bool update) { updateWhenOffscreen_ = update; }
+
+  // The box set with SetLocalBounds, else the mesh's; empty without either.
+  Bounds localBounds() const override;
+  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
+  Vector3 localBoundsCenter() const { return localBounds().center; }
+  void SetLocalBoundsCenter(const Vector3& center);
+  Vector3 localBoundsSize() const { return localBounds().size(); }
+  void SetLocalBoundsSize(const Vector3& size);
+
+  void CopyTo(Component& clone) const override;
+
+ private:
+  std::shared_ptr<Mesh> sharedMesh_;
+  Ref<Transform> rootBone_;
+  bool updateWhenOffscreen_ = false;
+  std::optional<Bounds> localBounds_;
+};
+
+}  // namespace engine
