@@ -18,14 +18,17 @@
 
 namespace {
 
-// Roots with one child each, with poses, tags and a reflected field to set on every object.
+// Roots with one child each: poses, tags, and components whose fields go through reflection.
 std::string SceneText(int objects) {
   std::string text = R"({"objects": [)";
   for (int i = 0; i < objects / 2; ++i) {
     if (i > 0) text += ',';
     const std::string n = std::to_string(i);
     text += R"({"name": "Crate )" + n + R"(", "tag": "Prop", "static": true, "position": [)" + n +
-            R"(, 0.5, -3.25], "rotation": [0, 90, 0], "scale": [1, 2, 1], "children": [{"name": "Lid", "position": [0, 1, 0], "rotation": [0, 0, 0, 1], "layer": 4}]})";
+            R"(, 0.5, -3.25], "rotation": [0, 90, 0], "scale": [1, 2, 1], )"
+            R"("components": [{"type": "BoxCollider", "properties": {"size": [1, 2, 1], "isTrigger": false}}, )"
+            R"({"type": "MeshFilter", "properties": {"sharedMesh": {"boundsSize": [1, 1, 1]}}}, {"type": "MeshRenderer"}], )"
+            R"("children": [{"name": "Lid", "position": [0, 1, 0], "rotation": [0, 0, 0, 1], "layer": 4}]})";
   }
   return text + "]}";
 }
