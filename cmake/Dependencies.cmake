@@ -14,4 +14,6 @@ if(VANTREL_TESTS)
 endif()
 if(VANTREL_BENCH)
   find_package(benchmark REQUIRED)
+  # Only the transport comparison benchmark uses ENet.
+  pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 endif()

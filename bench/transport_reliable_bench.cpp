@@ -1,0 +1,158 @@
+// Reliable sequenced delivery of 10,000 messages of 100 bytes through a lossy loopback relay, side by
+// side with ENet's reliable channel through the same relay. Prints both times and their ratio per loss
+// rate, and our time with a wider window to show how much the window of 32 limits us.
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "LossyRelay.h"
+#include "platform/core/Clock.h"
+#include "platform/services/LogCapture.h"
+#include "platform/transport/NetworkDriver.h"
+#include "platform/transport/UdpInterface.h"
+
+using namespace engine::transport;
+
+namespace {
+
+constexpr int kMessages = 10000;
+constexpr size_t kMessageSize = 100;
+constexpr uint32_t kRelaySeed = 20261222;
+
+using Seconds = std::chrono::duration<double>;
+
+// Our driver: client sends, server receives and checks the order.
+double RunDriver(double loss, int window) {
+  engine::RealClock clock;
+  NetworkSettings settings;
+  settings.reliableWindowSize = window;
+  NetworkDriver server(std::make_unique<UdpInterface>(settings), settings, &clock);
+  server.CreatePipeline({PipelineStage::ReliableSequenced});
+  if (server.Bind(Endpoint::Loopback(0)) != 0 || server.Listen() != 0) throw std::runtime_error("server bind");
+  LossyRelay relay(server.localEndpoint().port, loss, kRelaySeed);
+  NetworkDriver client(std::make_unique<UdpInterface>(settings), settings, &clock);
+  const NetworkPipeline pipeline = client.CreatePipeline({PipelineStage::ReliableSequenced});
+  const NetworkConnection connection = client.Connect(Endpoint::Loopback(relay.port()));
+
+  NetworkConnection accepted;
+  bool connected = false;
+  std::span<const uint8_t> data;
+  while (!connected || !accepted.IsCreated()) {
+    client.Update();
+    while (client.PopEventForConnection(connection, data) != NetworkEvent::Empty) connected = true;
+    relay.Pump();
+    server.Update();
+    if (!accepted.IsCreated()) accepted = server.Accept();
+    relay.Pump();
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  int received = 0;
+  while (received < kMessages) {
+    while (sent < kMessages) {
+      SendBuffer buffer;
+      if (client.BeginSend(pipeline, connection, buffer) < 0) break;
+      std::memset(buffer.data.data(), 0, kMessageSize);
+      std::memcpy(buffer.data.data(), &sent, sizeof sent);
+      buffer.length = kMessageSize;
+      if (client.EndSend(buffer) < 0) break;
+      ++sent;
+    }
+    client.Update();
+    while (client.PopEventForConnection(connection, data) != NetworkEvent::Empty) {
+    }
+    relay.Pump();
+    server.Update();
+    NetworkEvent event;
+    while ((event = server.PopEventForConnection(accepted, data)) != NetworkEvent::Empty) {
+      if (event != NetworkEvent::Data) continue;
+      int index;
+      std::memcpy(&index, data.data(), sizeof index);
+      if (index != received) throw std::runtime_error("out of order");
+      ++received;
+    }
+    relay.Pump();
+  }
+  return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+double RunEnet(double loss) {
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = 0;
+  ENetHost* server = enet_host_create(&address, 1, 1, 0, 0);
+  if (!server) throw std::runtime_error("enet server");
+  ENetAddress bound{};
+  enet_socket_get_address(server->socket, &bound);
+  LossyRelay relay(bound.port, loss, kRelaySeed);
+  ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetAddress target{};
+  enet_address_set_host_ip(&target, "127.0.0.1");
+  target.port = relay.port();
+  ENetPeer* peer = enet_host_connect(client, &target, 1, 0);
+
+  ENetEvent event;
+  bool clientConnected = false;
+  bool serverConnected = false;
+  while (!clientConnected || !serverConnected) {
+    while (enet_host_service(client, &event, 0) > 0)
+      if (event.type == ENET_EVENT_TYPE_CONNECT) clientConnected = true;
+    relay.Pump();
+    while (enet_host_service(server, &event, 0) > 0)
+      if (event.type == ENET_EVENT_TYPE_CONNECT) serverConnected = true;
+    relay.Pump();
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<uint8_t> message(kMessageSize, 0);
+  for (int i = 0; i < kMessages; ++i) {
+    std::memcpy(message.data(), &i, sizeof i);
+    enet_peer_send(peer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  int received = 0;
+  while (received < kMessages) {
+    while (enet_host_service(client, &event, 0) > 0) {
+    }
+    relay.Pump();
+    while (enet_host_service(server, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      int index;
+      std::memcpy(&index, event.packet->data, sizeof index);
+      enet_packet_destroy(event.packet);
+      if (index != received) throw std::runtime_error("enet out of order");
+      ++received;
+    }
+    relay.Pump();
+  }
+  const double elapsed = Seconds(std::chrono::steady_clock::now() - start).count();
+  enet_host_destroy(client);
+  enet_host_destroy(server);
+  return elapsed;
+}
+
+}  // namespace
+
+int main() {
+  engine::LogCapture quiet;
+  if (enet_initialize() != 0) {
+    std::fprintf(stderr, "enet_initialize failed\n");
+    return 1;
+  }
+  std::printf("%d reliable messages of %zu bytes through a lossy loopback relay\n", kMessages, kMessageSize);
+  std::printf("%6s %12s %12s %8s %16s\n", "loss", "ours (s)", "ENet (s)", "ratio", "ours, window 256");
+  for (const double loss : {0.0, 0.05, 0.20}) {
+    const double ours = RunDriver(loss, 32);
+    const double enet = RunEnet(loss);
+    const double wide = RunDriver(loss, 256);
+    std::printf("%5.0f%% %12.3f %12.3f %8.2f %16.3f\n", loss * 100, ours, enet, ours / enet, wide);
+  }
+  enet_deinitialize();
+  return 0;
+}
