@@ -30,6 +30,7 @@ void ClientCore::ClearConsoleMessages() {
 }
 
 void ClientCore::ResetStatics() {
+  swarm = false;
   consoleLines = {};
   consoleLine = 0;
   consoleText.clear();

@@ -1,16 +1,21 @@
 #pragma once
-// The client core. So far it carries the client console: the short ring of status lines that every part
-// of the client writes to, shown by the developer tools.
+// The client core. So far it carries the client console (the short ring of status lines that every part
+// of the client writes to, shown by the developer tools) and the swarm mode flag.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-class ClientCore {
+#include "diagnostics/ClientStats.h"
+
+class ClientCore : public ClientStats {
  public:
   // Enough status lines to follow a connection attempt on one small panel.
   static constexpr int ConsoleLineCount = 8;
+
+  // Swarm test mode: extra headless clients in this process; they connect over plain UDP, silently.
+  static inline bool swarm = false;
 
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.

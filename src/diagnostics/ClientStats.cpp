@@ -1,0 +1,6 @@
+#include "diagnostics/ClientStats.h"
+
+void ClientStats::ResetStatics() {
+  bytesTotalClientSent = 0;
+  reconnectionAttempts = 0;
+}
