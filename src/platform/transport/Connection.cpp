@@ -1,6 +1,7 @@
 #include "platform/transport/Connection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/services/Debug.h"
@@ -216,8 +217,9 @@ std::optional<SessionEnd> Connection::Tick(double now) {
 
 size_t Connection::FieldsSize(const Outgoing& packet) const {
   if (packet.kind == PacketKind::Ack) return kAckSize - kCommonHeaderSize;
-  const size_t body = packet.reliable ? kReliableHeaderSize + pipelines_[packet.pipeline].reliable->Body(packet.sequence)->size()
-                                      : packet.body.size();
+  const size_t body = packet.reliable
+                          ? kReliableHeaderSize + pipelines_[packet.pipeline].reliable->Body(packet.sequence)->size()
+                          : packet.body.size();
   return kDataHeaderSize - kCommonHeaderSize + body;
 }
 
@@ -226,7 +228,7 @@ void Connection::EncodeFields(const Outgoing& packet, std::vector<uint8_t>& out,
   if (packet.kind == PacketKind::Ack) {
     ReliableSequencedStage& stage = *pipelines_[packet.pipeline].reliable;
     PutAckState(out, stage.ackState());
-    stage.AckSent();
+    pipelines_[packet.pipeline].ackInFlush = true;
     return;
   }
   if (!packet.reliable) {
@@ -235,7 +237,7 @@ void Connection::EncodeFields(const Outgoing& packet, std::vector<uint8_t>& out,
   }
   ReliableSequencedStage& stage = *pipelines_[packet.pipeline].reliable;
   PutReliableHeader(out, {packet.sequence, stage.ackState()});
-  stage.AckSent();
+  pipelines_[packet.pipeline].ackInFlush = true;
   const std::vector<uint8_t>& body = *stage.Body(packet.sequence);
   out.insert(out.end(), body.begin(), body.end());
   stage.MarkSent(packet.sequence, now);
@@ -338,6 +340,11 @@ void Connection::Flush(double now) {
   }
   SendBatch(now);
   DropQueued();
+  for (PipelineState& stages : pipelines_) {
+    if (!stages.ackInFlush) continue;
+    stages.reliable->AckSent();
+    stages.ackInFlush = false;
+  }
 }
 
 void Connection::DropQueued() {

@@ -119,6 +119,7 @@ class Connection {
   struct PipelineState {
     std::optional<ReliableSequencedStage> reliable;
     std::optional<FragmentationStage> fragmentation;
+    bool ackInFlush = false;  // the flush under way carries this pipeline's ack state
   };
 
   const PipelineLayout* Layout(uint8_t pipeline) const;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
+#include "platform/transport/BufferPool.h"
 #include "platform/transport/Connection.h"
 #include "platform/transport/PacketFormat.h"
 #include "platform/transport/Pipeline.h"
@@ -33,6 +34,7 @@ struct NetworkDriver::Impl {
     std::unique_ptr<Connection> connection;
   };
   struct PendingSend {
+    uint64_t handle = 0;
     NetworkConnection connection;
     uint8_t pipeline = 0;
     std::vector<uint8_t> storage;
@@ -55,10 +57,22 @@ struct NetworkDriver::Impl {
   bool listening = false;
   std::mt19937 random{std::random_device{}()};
 
-  std::unordered_map<uint64_t, PendingSend> pendingSends;
+  BufferPool buffers;
+  std::vector<PendingSend> pendingSends;  // begun, not ended: rarely more than one
   uint64_t nextSendHandle = 1;
   std::vector<std::vector<uint8_t>> popped;  // data of popped events, valid until the next Update
   std::vector<LinkEvent> linkEvents;
+
+  std::vector<PendingSend>::iterator FindSend(uint64_t handle) {
+    return std::find_if(pendingSends.begin(), pendingSends.end(),
+                        [&](const PendingSend& p) { return p.handle != 0 && p.handle == handle; });
+  }
+  PendingSend TakeSend(std::vector<PendingSend>::iterator it) {
+    PendingSend pending = std::move(*it);
+    *it = std::move(pendingSends.back());
+    pendingSends.pop_back();
+    return pending;
+  }
 
   double Now() const { return clock->Now(); }
 
@@ -274,6 +288,7 @@ struct NetworkDriver::Impl {
         return;
       case PacketKind::Data:
       case PacketKind::Ack:
+      case PacketKind::Batch:
         if (auto end = c.OnPacket(*packet, now)) End(index, end->reason, end->tellPeer, true);
         return;
       case PacketKind::ConnectRequest:
@@ -322,8 +337,10 @@ NetworkDriver::NetworkDriver(std::unique_ptr<NetworkInterface> networkInterface,
   const int timeout = std::max(1, d.settings.disconnectTimeoutMS);
   const int heartbeat = d.settings.heartbeatTimeoutMS > 0 ? std::min(d.settings.heartbeatTimeoutMS, timeout / kHeartbeatsPerTimeout)
                                                           : timeout / kHeartbeatsPerTimeout;
-  d.context = ConnectionContext{&d.settings, &d.pipelines, d.link.get(), &d.counters, &d.eventOrder,
-                                heartbeat / 1000.0, timeout / 1000.0, d.settings.connectTimeoutMS / 1000.0};
+  d.context = ConnectionContext{&d.settings,         &d.pipelines,       d.link.get(),
+                                &d.counters,         &d.eventOrder,      &d.buffers,
+                                d.packetSize,        heartbeat / 1000.0, timeout / 1000.0,
+                                d.settings.connectTimeoutMS / 1000.0};
 }
 
 NetworkDriver::~NetworkDriver() {
@@ -415,13 +432,14 @@ int NetworkDriver::BeginSend(NetworkPipeline pipeline, NetworkConnection connect
   Connection* c = d.Find(connection);
   if (c == nullptr) return Status(StatusCode::NetworkIdMismatch);
   if (const int status = c->CheckSend(pipeline.id, requiredPayloadSize); status != 0) return status;
-  const uint64_t handle = d.nextSendHandle++;
-  auto& pending = d.pendingSends[handle];
+  auto& pending = d.pendingSends.emplace_back();
+  pending.handle = d.nextSendHandle++;
   pending.connection = connection;
   pending.pipeline = pipeline.id;
+  pending.storage = d.buffers.Take();
   pending.storage.resize(c->Capacity(pipeline.id));
   buffer.data = pending.storage;
-  buffer.handle = handle;
+  buffer.handle = pending.handle;
   return Status(StatusCode::Success);
 }
 
@@ -429,18 +447,24 @@ int NetworkDriver::EndSend(SendBuffer& buffer) {
   Impl& d = *impl_;
   const SendBuffer used = buffer;
   buffer = SendBuffer{};
-  const auto it = d.pendingSends.find(used.handle);
-  if (used.handle == 0 || it == d.pendingSends.end()) return Status(StatusCode::NetworkSendHandleInvalid);
-  const Impl::PendingSend pending = std::move(it->second);
-  d.pendingSends.erase(it);
-  if (used.length > pending.storage.size()) return Status(StatusCode::NetworkPacketOverflow);
+  const auto it = d.FindSend(used.handle);
+  if (it == d.pendingSends.end()) return Status(StatusCode::NetworkSendHandleInvalid);
+  Impl::PendingSend pending = d.TakeSend(it);
   Connection* c = d.Find(pending.connection);
-  if (c == nullptr) return Status(StatusCode::NetworkIdMismatch);
-  return c->Send(pending.pipeline, std::span<const uint8_t>(pending.storage.data(), used.length));
+  int result = Status(StatusCode::NetworkPacketOverflow);
+  if (used.length <= pending.storage.size()) {
+    result = c == nullptr ? Status(StatusCode::NetworkIdMismatch)
+                          : c->Send(pending.pipeline, std::span<const uint8_t>(pending.storage.data(), used.length));
+  }
+  d.buffers.Give(std::move(pending.storage));
+  return result;
 }
 
 void NetworkDriver::AbortSend(SendBuffer& buffer) {
-  impl_->pendingSends.erase(buffer.handle);
+  Impl& d = *impl_;
+  if (const auto it = d.FindSend(buffer.handle); it != d.pendingSends.end()) {
+    d.buffers.Give(std::move(d.TakeSend(it).storage));
+  }
   buffer = SendBuffer{};
 }
 
@@ -482,6 +506,7 @@ NetworkEvent NetworkDriver::PopEvent(NetworkConnection& connection, std::span<co
 void NetworkDriver::Update() {
   Impl& d = *impl_;
   const double now = d.Now();
+  for (auto& data : d.popped) d.buffers.Give(std::move(data));
   d.popped.clear();
   d.linkEvents.clear();
   d.link->Poll(d.linkEvents);

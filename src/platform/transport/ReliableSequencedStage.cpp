@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace engine::transport {
 namespace {
@@ -95,7 +96,8 @@ bool ReliableSequencedStage::OnAck(const AckState& state, double now) {
     if (Distance(static_cast<uint16_t>(state.ack + 1 + bit), newestSent) > 0) return false;
   }
   // The newest sequence the peer holds; anything older that it lacks was lost (or is overtaken).
-  const auto newestHeld = static_cast<uint16_t>(state.bits == 0 ? state.ack : state.ack + 32 - std::countl_zero(state.bits));
+  const auto newestHeld =
+      static_cast<uint16_t>(state.bits == 0 ? state.ack : state.ack + 32 - std::countl_zero(state.bits));
   for (uint16_t sequence = sendBase_; sequence != nextSend_; ++sequence) {
     SendSlot& slot = sendSlots_[sequence % kMaxWindow];
     if (!slot.used) continue;
@@ -121,7 +123,7 @@ ReliableSequencedStage::Receipt ReliableSequencedStage::OnReceive(uint16_t seque
   const int ahead = Distance(sequence, nextExpected_);
   if (ahead >= window_) return Receipt::OutsideWindow;
   // Whatever the outcome the peer should hear about it: a duplicate means our ack was lost.
-  ackPending_ = true;
+  acksOwed_ = kAckCopies;
   if (ahead < 0) return Receipt::Duplicate;
   ReceiveSlot& slot = receiveSlots_[sequence % kMaxWindow];
   if (slot.used) return Receipt::Duplicate;
@@ -131,13 +133,14 @@ ReliableSequencedStage::Receipt ReliableSequencedStage::OnReceive(uint16_t seque
   return Receipt::Accepted;
 }
 
-std::optional<std::vector<uint8_t>> ReliableSequencedStage::PopInOrder() {
+bool ReliableSequencedStage::PopInOrder(std::vector<uint8_t>& body) {
   ReceiveSlot& slot = receiveSlots_[nextExpected_ % kMaxWindow];
-  if (!slot.used || slot.sequence != nextExpected_) return std::nullopt;
-  std::vector<uint8_t> body = std::move(slot.body);
-  slot = ReceiveSlot{};
+  if (!slot.used || slot.sequence != nextExpected_) return false;
+  std::swap(body, slot.body);
+  slot.used = false;
+  slot.body.clear();
   ++nextExpected_;
-  return body;
+  return true;
 }
 
 AckState ReliableSequencedStage::ackState() const {

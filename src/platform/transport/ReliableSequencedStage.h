@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +20,9 @@ class ReliableSequencedStage {
  public:
   // The ack bits describe 32 sequences after the cumulative ack, so a larger window could not be acked.
   static constexpr int kMaxWindow = 32;
+  // An ack state goes out in this many successive flushes: one lost Ack then costs nothing, where a
+  // sender with a full window would otherwise wait for its resend time.
+  static constexpr int kAckCopies = 2;
 
   // Times in seconds; the window is clamped to [1, kMaxWindow].
   ReliableSequencedStage(int windowSize, double minimumResendTime, double maximumResendTime);
@@ -46,12 +48,14 @@ class ReliableSequencedStage {
   // --- receiving
   enum class Receipt { Accepted, Duplicate, OutsideWindow };
   Receipt OnReceive(uint16_t sequence, std::span<const uint8_t> body);
-  // The next message in order, if it has arrived.
-  std::optional<std::vector<uint8_t>> PopInOrder();
+  // The next message in order into `body`, if it has arrived. The window keeps the buffer `body` held,
+  // so a steady stream reuses the same buffers.
+  bool PopInOrder(std::vector<uint8_t>& body);
   AckState ackState() const;
-  // Something arrived since the peer was last told.
-  bool ackPending() const { return ackPending_; }
-  void AckSent() { ackPending_ = false; }
+  // Something arrived that the peer has not been told in kAckCopies flushes yet.
+  bool ackPending() const { return acksOwed_ > 0; }
+  // A flush carried the ack state (once per flush, however many packets carried it).
+  void AckSent() { acksOwed_ = acksOwed_ > 0 ? acksOwed_ - 1 : 0; }
 
  private:
   struct SendSlot {
@@ -86,7 +90,7 @@ class ReliableSequencedStage {
 
   uint16_t nextExpected_ = 0;
   std::array<ReceiveSlot, kMaxWindow> receiveSlots_{};
-  bool ackPending_ = false;
+  int acksOwed_ = 0;
 };
 
 }  // namespace engine::transport

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/transport/PacketFormat.h"
 #include "support/TransportFixture.h"
 
 namespace engine::transport {
@@ -77,6 +79,46 @@ TEST_F(DriverDeliveryTest, ReliablePipelinesDeliverExactlyOnceInOrderOverABadNet
     EXPECT_GT(client->driver->counters().resends, 0u);
     EXPECT_EQ(client->Count(NetworkEvent::Disconnect) + server->Count(NetworkEvent::Disconnect), 0u);
   }
+}
+
+// One message lost on a path with a 40 ms round trip: the acks of the later ones show the hole and it is
+// resent at once, sooner than any resend time could, and once, although three of them report it.
+TEST_F(DriverDeliveryTest, LostMessageIsResentWhenLaterOnesArriveAndOnlyOnce) {
+  constexpr InMemoryConditions kPath{0, 0, 0, 0, 20, 0};
+  network->SetConditions(kPath);
+  Establish();
+  // Manual-clock times at which the client sent sequence 1; shared, as the tap outlives this body.
+  auto transmissions = std::make_shared<std::vector<double>>();
+  const Endpoint sender = client->driver->localEndpoint();
+  network->SetTap([transmissions, sender, &clock = clock](const Endpoint& from, const Endpoint&,
+                                                          std::span<const uint8_t> bytes) {
+    const auto packet = DecodePacket(bytes);
+    if (from != sender || !packet) return;
+    std::vector<Packet> entries{*packet};
+    if (packet->kind == PacketKind::Batch) DecodeBatch(*packet, entries);
+    for (const Packet& entry : entries) {
+      if (entry.kind != PacketKind::Data || entry.pipeline != StandardPipelines::kReliable) continue;
+      if (GetReliableHeader(entry.body)->sequence == 1) transmissions->push_back(clock.Now());
+    }
+  });
+  const uint8_t reliable = StandardPipelines::kReliable;
+  ASSERT_GT(Send(*client, reliable, connection, Numbered(0, 50)), 0);
+  ASSERT_TRUE(RunUntil([&] { return server->Messages(reliable).size() == 1; }));
+  Step(5);  // its ack is back: the round trip is measured
+
+  network->SetConditions({1, 0, 0, 0, 20, 0});
+  ASSERT_GT(Send(*client, reliable, connection, Numbered(1, 50)), 0);
+  client->driver->FlushSend();
+  network->SetConditions(kPath);
+  for (uint32_t i = 2; i < 5; ++i) {
+    Step();
+    ASSERT_GT(Send(*client, reliable, connection, Numbered(i, 50)), 0);
+  }
+  ASSERT_TRUE(RunUntil([&] { return server->Messages(reliable).size() == 5; }, 100));
+  Step(10);
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(server->Messages(reliable)[i], Numbered(i, 50)) << i;
+  ASSERT_EQ(transmissions->size(), 2u);
+  EXPECT_LT((*transmissions)[1] - (*transmissions)[0], settings.minimumResendTimeMS / 1000.0 - 1e-9);
 }
 
 TEST_F(DriverDeliveryTest, UnreliablePipelinesNeverDeliverTheNetworksCopies) {

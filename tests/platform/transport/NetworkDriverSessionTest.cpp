@@ -195,7 +195,9 @@ TEST_F(DriverSessionTest, HostileDatagramsAreDroppedAndCounted) {
   };
   for (const auto& c : cases) {
     Establish();
+    // A frame apart, so that each goes out as a packet of its own rather than in one batch.
     ASSERT_GT(Send(*client, StandardPipelines::kUnpipelined, connection, Pattern(20, 5)), 0);
+    Step();
     ASSERT_GT(Send(*client, StandardPipelines::kReliable, connection, Pattern(20, 6)), 0);
     ASSERT_TRUE(RunUntil([&] { return server->Messages(StandardPipelines::kReliable).size() == 1; }));
     Bytes unreliable;
@@ -214,6 +216,53 @@ TEST_F(DriverSessionTest, HostileDatagramsAreDroppedAndCounted) {
     EXPECT_EQ(server->driver->GetConnectionState(remote), ConnectionState::Connected) << c.what;
     ExpectStillWorks(StandardPipelines::kUnpipelined, c.what);
     ExpectStillWorks(StandardPipelines::kFragmentedReliable, c.what);
+  }
+}
+
+// A batch is taken whole or not at all: one entry that would be dropped alone drops the batch, the sound
+// entries before it included, and the connection carries on.
+TEST_F(DriverSessionTest, BatchWithABadEntryIsDroppedWhole) {
+  auto entry = [](PacketKind k, uint8_t pipeline, const Bytes& rest) {
+    Bytes out;
+    PutU16(out, static_cast<uint16_t>(1 + rest.size()));
+    out.push_back(kind(k));
+    out.push_back(pipeline);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  };
+  Bytes reliable;  // sequence 0 of the client's reliable pipeline, nothing received yet
+  PutReliableHeader(reliable, {0, {}});
+  reliable.push_back(0x33);
+  Bytes cutLength = entry(PacketKind::Data, StandardPipelines::kUnpipelined, {1, 2});
+  cutLength.pop_back();
+  struct Case {
+    const char* what;
+    Bytes second;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"sound entries (the control)", entry(PacketKind::Data, StandardPipelines::kReliable, reliable), true},
+      {"unknown pipeline", entry(PacketKind::Data, 9, {1}), false},
+      {"ack on an unreliable pipeline", entry(PacketKind::Ack, StandardPipelines::kUnpipelined, Bytes(6, 0)), false},
+      {"truncated reliable header", entry(PacketKind::Data, StandardPipelines::kReliable, {0, 0, 0}), false},
+      {"truncated fragment header", entry(PacketKind::Data, StandardPipelines::kFragmented, {0, 0}), false},
+      {"length past the end", cutLength, false},
+      {"heartbeat as an entry", entry(PacketKind::Heartbeat, 0, {}), false},
+  };
+  for (const auto& c : cases) {
+    Establish();
+    Bytes batch = Header(PacketKind::Batch, token, 150);
+    const Bytes first = entry(PacketKind::Data, StandardPipelines::kUnpipelined, {0xAB, 0xCD});
+    batch.insert(batch.end(), first.begin(), first.end());
+    batch.insert(batch.end(), c.second.begin(), c.second.end());
+    const uint64_t droppedBefore = server->driver->counters().packetsDropped;
+    InjectToServer(batch);
+    Step();
+    EXPECT_EQ(server->driver->counters().packetsDropped - droppedBefore, c.delivered ? 0u : 1u) << c.what;
+    EXPECT_EQ(server->Messages(StandardPipelines::kUnpipelined).size(), c.delivered ? 1u : 0u) << c.what;
+    EXPECT_EQ(server->Messages(StandardPipelines::kReliable).size(), c.delivered ? 1u : 0u) << c.what;
+    EXPECT_EQ(server->driver->GetConnectionState(remote), ConnectionState::Connected) << c.what;
+    if (!c.delivered) ExpectStillWorks(StandardPipelines::kReliable, c.what);
   }
 }
 

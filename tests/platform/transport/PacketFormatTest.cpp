@@ -58,9 +58,85 @@ TEST(PacketFormatTest, EveryKindHasItsSizeAndNothingElseDecodes) {
     EXPECT_FALSE(DecodePacket(Bytes(c.kind, c.size - 1))) << name;
     EXPECT_EQ(DecodePacket(Bytes(c.kind, c.size + 1)).has_value(), !c.exact) << name;
   }
-  for (const int kind : {0, 7, 255}) EXPECT_FALSE(DecodePacket(Bytes(static_cast<PacketKind>(kind), 40))) << kind;
+  for (const int kind : {0, 8, 255}) EXPECT_FALSE(DecodePacket(Bytes(static_cast<PacketKind>(kind), 40))) << kind;
   EXPECT_FALSE(DecodePacket({}));
   EXPECT_FALSE(DecodePacket(Bytes(PacketKind::Heartbeat, kHeartbeatSize - 4)));
+}
+
+// A batch entry: length of the fields, kind, fields (pipeline id first).
+void PutEntry(std::vector<uint8_t>& out, PacketKind kind, const std::vector<uint8_t>& fields) {
+  PutU16(out, static_cast<uint16_t>(fields.size()));
+  out.push_back(static_cast<uint8_t>(kind));
+  out.insert(out.end(), fields.begin(), fields.end());
+}
+
+TEST(PacketFormatTest, BatchEntriesDecodeAsThePacketsTheyStandFor) {
+  std::vector<uint8_t> bytes;
+  PutHeader(bytes, PacketKind::Batch, 0x11223344u, 42);
+  PutEntry(bytes, PacketKind::Data, {2, 0xAA, 0xBB});
+  PutEntry(bytes, PacketKind::Ack, {1, 0x05, 0x00, 0x01, 0x00, 0x00, 0x80});
+  PutEntry(bytes, PacketKind::Data, {0});  // an empty message
+  const auto batch = DecodePacket(bytes);
+  ASSERT_TRUE(batch);
+  std::vector<Packet> entries;
+  ASSERT_TRUE(DecodeBatch(*batch, entries));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].kind, PacketKind::Data);
+  EXPECT_EQ(entries[0].pipeline, 2);
+  EXPECT_EQ(std::vector<uint8_t>(entries[0].body.begin(), entries[0].body.end()), (std::vector<uint8_t>{0xAA, 0xBB}));
+  EXPECT_EQ(entries[1].kind, PacketKind::Ack);
+  EXPECT_EQ(entries[1].pipeline, 1);
+  const auto ack = GetAckState(entries[1].body);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->ack, 5);
+  EXPECT_EQ(ack->bits, 0x80000001u);
+  EXPECT_TRUE(entries[2].body.empty());
+  for (const Packet& entry : entries) {
+    EXPECT_EQ(entry.token, 0x11223344u);
+    EXPECT_EQ(entry.number, 42u);
+  }
+}
+
+TEST(PacketFormatTest, AnyMalformedEntrySpoilsTheWholeBatch) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> tail;  // after one sound Data entry
+  };
+  const std::vector<uint8_t> ackFields = {1, 0, 0, 0, 0, 0, 0};
+  auto entry = [](PacketKind kind, std::vector<uint8_t> fields) {
+    std::vector<uint8_t> out;
+    PutEntry(out, kind, fields);
+    return out;
+  };
+  std::vector<uint8_t> pastTheEnd = entry(PacketKind::Data, {2, 1, 2, 3});
+  pastTheEnd.pop_back();
+  std::vector<uint8_t> longAck = ackFields;
+  longAck.push_back(0);
+  const Case cases[] = {
+      {"length past the end", pastTheEnd},
+      {"a cut entry header", {4, 0}},
+      {"data without a pipeline id", entry(PacketKind::Data, {})},
+      {"ack one byte short", entry(PacketKind::Ack, {1, 0, 0, 0, 0, 0})},
+      {"ack one byte long", entry(PacketKind::Ack, longAck)},
+      {"a heartbeat inside", entry(PacketKind::Heartbeat, {})},
+      {"a disconnect inside", entry(PacketKind::Disconnect, {0})},
+      {"a batch inside", entry(PacketKind::Batch, {0, 0, 0})},
+      {"an unknown kind", entry(static_cast<PacketKind>(9), {1})},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes;
+    PutHeader(bytes, PacketKind::Batch, 1, 1);
+    PutEntry(bytes, PacketKind::Data, {0, 7});
+    bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+    EXPECT_FALSE(DecodePacket(bytes)) << c.what;
+    std::vector<Packet> entries;
+    EXPECT_FALSE(DecodeBatch(Packet{PacketKind::Batch, 1, 1, 0, 0, 0, std::span(bytes).subspan(kCommonHeaderSize)}, entries))
+        << c.what;
+    EXPECT_TRUE(entries.empty()) << c.what;
+  }
+  std::vector<uint8_t> empty;
+  PutHeader(empty, PacketKind::Batch, 1, 1);
+  EXPECT_FALSE(DecodePacket(empty));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(ReliableSequencedStageTest, DeliversInOrderOnceWhateverTheArrivalOrder) {
   std::vector<std::vector<uint8_t>> delivered;
   for (const uint16_t sequence : arrivals) {
     receiver.OnReceive(sequence, Body(sequence));
-    while (auto body = receiver.PopInOrder()) delivered.push_back(*body);
+    for (std::vector<uint8_t> body; receiver.PopInOrder(body);) delivered.push_back(body);
   }
   ASSERT_EQ(delivered.size(), 6u);
   for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(delivered[i], Body(i));
@@ -33,7 +33,7 @@ TEST(ReliableSequencedStageTest, AckStateNamesTheGapsSoOnlyTheMissingAreResent) 
   ReliableSequencedStage receiver(32, kMin, kMax);
   for (uint32_t i = 0; i < 5; ++i) sender.MarkSent(sender.Enqueue(Body(i)), 0.0);
   for (const int sequence : {0, 2, 4}) receiver.OnReceive(static_cast<uint16_t>(sequence), Body(static_cast<uint32_t>(sequence)));
-  while (receiver.PopInOrder()) {
+  for (std::vector<uint8_t> body; receiver.PopInOrder(body);) {
   }
   const AckState state = receiver.ackState();
   EXPECT_EQ(state.ack, 0);
@@ -84,6 +84,42 @@ TEST(ReliableSequencedStageTest, ResendTimeFollowsTheRoundTripWithinItsBounds) {
   }
 }
 
+// A hole in the peer's ack state (a later sequence arrived, an earlier one did not) is resent at once,
+// before the resend time, but at most once per round trip, however many acks report it.
+TEST(ReliableSequencedStageTest, HoleIsResentAtOnceButOncePerRoundTrip) {
+  struct Step {
+    double at;
+    std::vector<uint16_t> resent;
+  };
+  const Step steps[] = {
+      {0.040, {1}},  // the round trip (40 ms) is measured by this very ack: resend now
+      {0.050, {}},   // a stale report, sent before our copy could arrive
+      {0.079, {}},   // still within a round trip of the copy
+      {0.081, {1}},  // a round trip after the copy and still missing: the copy was lost too
+  };
+  ReliableSequencedStage sender(32, kMin, kMax);
+  for (uint32_t i = 0; i < 4; ++i) sender.MarkSent(sender.Enqueue(Body(i)), 0.0);
+  for (const auto& step : steps) {
+    ASSERT_TRUE(sender.OnAck({0, 0b110u}, step.at)) << step.at;  // 0, 2 and 3 arrived
+    std::vector<uint16_t> due;
+    sender.CollectResends(step.at, due);
+    EXPECT_EQ(due, step.resent) << step.at;
+    for (const uint16_t sequence : due) sender.MarkSent(sequence, step.at);
+  }
+  EXPECT_GT(0.040 + sender.resendTimeout(), 0.081);  // the last resend was not the timer's either
+
+  // Before any round trip is known a loss cannot be told from a late arrival: only the timer resends.
+  ReliableSequencedStage unmeasured(32, kMin, kMax);
+  for (uint32_t i = 0; i < 3; ++i) unmeasured.MarkSent(unmeasured.Enqueue(Body(i)), 0.0);
+  std::vector<uint16_t> due;
+  unmeasured.CollectResends(kMax, due);  // all three, so their acks measure nothing
+  for (const uint16_t sequence : due) unmeasured.MarkSent(sequence, kMax);
+  ASSERT_TRUE(unmeasured.OnAck({0xFFFF, 0b100u}, kMax + 0.01));  // only 2 arrived
+  due.clear();
+  unmeasured.CollectResends(kMax + 0.01, due);
+  EXPECT_TRUE(due.empty());
+}
+
 // Seventy thousand messages over a path that loses, repeats and reorders: every one arrives once and
 // in order, across the wrap of the 16-bit sequence.
 TEST(ReliableSequencedStageTest, ExactlyOnceInOrderAcrossSequenceWrap) {
@@ -124,8 +160,8 @@ TEST(ReliableSequencedStageTest, ExactlyOnceInOrderAcrossSequenceWrap) {
       for (int copy = 0; copy < (tick % 7 == 0 ? 2 : 1); ++copy) {
         ASSERT_NE(receiver.OnReceive(packet.sequence, packet.body), ReliableSequencedStage::Receipt::OutsideWindow);
       }
-      while (auto body = receiver.PopInOrder()) {
-        ASSERT_EQ(*body, Body(expected)) << "message " << expected;
+      for (std::vector<uint8_t> body; receiver.PopInOrder(body);) {
+        ASSERT_EQ(body, Body(expected)) << "message " << expected;
         ++expected;
       }
     }

@@ -1,0 +1,31 @@
+#pragma once
+// Sets a public property of the client's own session state from value text.
+
+#include <cstdint>
+#include <string>
+
+#include "events/SceneEvent.h"
+
+class ClientState;
+
+namespace VantrelSync {
+
+class EventClientStateSetProperty : public SceneEvent {
+ public:
+  static constexpr int32_t PoolCapacity = 1024;
+
+  // Not on the wire: the decoder hands over the client state the event applies to.
+  ClientState* clientState = nullptr;
+  // NameHash of the property's name.
+  int32_t property_hash = 0;
+  // The new value as value text.
+  std::string value;
+
+  EventClientStateSetProperty() : SceneEvent(EventType::ClientStateSetProperty) {}
+
+  int32_t GetDataSize() const override;
+  void Receive(PacketReader& reader) override;
+  void Send(PacketWriter& writer) const override;
+};
+
+}  // namespace VantrelSync

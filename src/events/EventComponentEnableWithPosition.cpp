@@ -1,0 +1,21 @@
+#include "events/EventComponentEnableWithPosition.h"
+
+namespace VantrelSync {
+
+int32_t EventComponentEnableWithPosition::GetDataSize() const { return EventComponentEnable::GetDataSize() + 12; }
+
+void EventComponentEnableWithPosition::Receive(PacketReader& reader) {
+  EventComponentEnable::Receive(reader);
+  pos.x = reader.ReadFloat();
+  pos.y = reader.ReadFloat();
+  pos.z = reader.ReadFloat();
+}
+
+void EventComponentEnableWithPosition::Send(PacketWriter& writer) const {
+  EventComponentEnable::Send(writer);
+  writer.WriteFloat(pos.x);
+  writer.WriteFloat(pos.y);
+  writer.WriteFloat(pos.z);
+}
+
+}  // namespace VantrelSync

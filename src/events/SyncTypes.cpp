@@ -1,0 +1,15 @@
+#include "events/SyncTypes.h"
+
+#include "events/ReplayAwareMonoBehaviour.h"
+#include "events/VantrelSyncAnimator.h"
+#include "events/VantrelSyncAvatar.h"
+#include "events/VantrelSyncReceiver.h"
+#include "events/VantrelSyncTransform.h"
+
+void RegisterSyncTypes() {
+  VantrelSync::VantrelSyncReceiver::StaticType();
+  VantrelSync::VantrelSyncTransform::StaticType();
+  VantrelSync::VantrelSyncAnimator::StaticType();
+  VantrelSync::VantrelSyncAvatar::StaticType();
+  VantrelSync::ReplayAwareMonoBehaviour::StaticType();
+}
