@@ -80,22 +80,29 @@ Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
   return {m00 * v.x + m01 * v.y + m02 * v.z, m10 * v.x + m11 * v.y + m12 * v.z, m20 * v.x + m21 * v.y + m22 * v.z};
 }
 
+namespace {
+
+// The 2x2 sub-determinants of the top two rows (s) and of the bottom two rows (c): the determinant and
+// every cofactor of the inverse are made from them.
+struct SubDeterminants {
+  float s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5;
+  float determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+};
+
+SubDeterminants Split(const Matrix4x4& m) {
+  return {m.m00 * m.m11 - m.m10 * m.m01, m.m00 * m.m12 - m.m10 * m.m02, m.m00 * m.m13 - m.m10 * m.m03,
+          m.m01 * m.m12 - m.m11 * m.m02, m.m01 * m.m13 - m.m11 * m.m03, m.m02 * m.m13 - m.m12 * m.m03,
+          m.m20 * m.m31 - m.m30 * m.m21, m.m20 * m.m32 - m.m30 * m.m22, m.m20 * m.m33 - m.m30 * m.m23,
+          m.m21 * m.m32 - m.m31 * m.m22, m.m21 * m.m33 - m.m31 * m.m23, m.m22 * m.m33 - m.m32 * m.m23};
+}
+
+}  // namespace
+
 Matrix4x4 Matrix4x4::inverse() const {
-  // Cofactors from the 2x2 sub-determinants of the top two and bottom two rows.
-  const float s0 = m00 * m11 - m10 * m01;
-  const float s1 = m00 * m12 - m10 * m02;
-  const float s2 = m00 * m13 - m10 * m03;
-  const float s3 = m01 * m12 - m11 * m02;
-  const float s4 = m01 * m13 - m11 * m03;
-  const float s5 = m02 * m13 - m12 * m03;
-  const float c5 = m22 * m33 - m32 * m23;
-  const float c4 = m21 * m33 - m31 * m23;
-  const float c3 = m21 * m32 - m31 * m22;
-  const float c2 = m20 * m33 - m30 * m23;
-  const float c1 = m20 * m32 - m30 * m22;
-  const float c0 = m20 * m31 - m30 * m21;
-  const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  const SubDeterminants d = Split(*this);
+  const float det = d.determinant();
   if (det == 0.0f) return zero();
+  const auto [s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5] = d;
   const float inv = 1.0f / det;
   Matrix4x4 r;
   r.m00 = (m11 * c5 - m12 * c4 + m13 * c3) * inv;
@@ -119,21 +126,7 @@ Matrix4x4 Matrix4x4::inverse() const {
 
 Matrix4x4 Matrix4x4::transpose() const { return {GetRow(0), GetRow(1), GetRow(2), GetRow(3)}; }
 
-float Matrix4x4::determinant() const {
-  const float s0 = m00 * m11 - m10 * m01;
-  const float s1 = m00 * m12 - m10 * m02;
-  const float s2 = m00 * m13 - m10 * m03;
-  const float s3 = m01 * m12 - m11 * m02;
-  const float s4 = m01 * m13 - m11 * m03;
-  const float s5 = m02 * m13 - m12 * m03;
-  const float c5 = m22 * m33 - m32 * m23;
-  const float c4 = m21 * m33 - m31 * m23;
-  const float c3 = m21 * m32 - m31 * m22;
-  const float c2 = m20 * m33 - m30 * m23;
-  const float c1 = m20 * m32 - m30 * m22;
-  const float c0 = m20 * m31 - m30 * m21;
-  return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-}
+float Matrix4x4::determinant() const { return Split(*this).determinant(); }
 
 bool Matrix4x4::isIdentity() const { return Equals(identity()); }
 

@@ -95,14 +95,6 @@ bool IsIpv4Literal(const std::string& name) {
 
 unsigned OpenSslTimer(SSL*, unsigned) { return kOpenSslTimerMicroseconds; }
 
-LinkEvent MakeEvent(LinkEventType type, LinkId link, const Endpoint& remote) {
-  LinkEvent e;
-  e.type = type;
-  e.link = link;
-  e.remote = remote;
-  return e;
-}
-
 }  // namespace
 
 struct DtlsInterface::Impl {
@@ -319,7 +311,7 @@ struct DtlsInterface::Impl {
         s.answered.clear();
       }
       s.received.clear();
-      events.push_back(MakeEvent(LinkEventType::Opened, s.link, s.remote));
+      events.push_back(MakeLinkEvent(LinkEventType::Opened, s.link, s.remote));
     }
     return ReadRecords(s, events, records);
   }
@@ -328,7 +320,7 @@ struct DtlsInterface::Impl {
     for (;;) {
       const int n = SSL_read(s.ssl.get(), plain.data(), static_cast<int>(plain.size()));
       if (n > 0) {
-        LinkEvent received = MakeEvent(LinkEventType::Received, s.link, s.remote);
+        LinkEvent received = MakeLinkEvent(LinkEventType::Received, s.link, s.remote);
         received.data.assign(plain.begin(), plain.begin() + n);
         events.push_back(std::move(received));
         if (records != nullptr) ++*records;
@@ -344,7 +336,7 @@ struct DtlsInterface::Impl {
         return true;
       }
       Flush(s);
-      LinkEvent closed = MakeEvent(LinkEventType::Closed, s.link, s.remote);
+      LinkEvent closed = MakeLinkEvent(LinkEventType::Closed, s.link, s.remote);
       if (error == SSL_ERROR_ZERO_RETURN) {
         closed.reason = DisconnectReason::ClosedByRemote;
       } else {
@@ -365,7 +357,7 @@ struct DtlsInterface::Impl {
       return;
     }
     Debug::LogError("DTLS: handshake with " + s.remote.ToString() + " failed: " + why);
-    LinkEvent failed = MakeEvent(LinkEventType::Failed, s.link, s.remote);
+    LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, s.link, s.remote);
     failed.reason = DisconnectReason::AuthenticationFailure;
     failed.retryable = false;
     events.push_back(std::move(failed));
@@ -446,7 +438,7 @@ struct DtlsInterface::Impl {
     s->started = true;
     if (const auto old = sessions.find(link); old != sessions.end()) {
       if (old->second->open) {
-        LinkEvent closed = MakeEvent(LinkEventType::Closed, link, remote);
+        LinkEvent closed = MakeLinkEvent(LinkEventType::Closed, link, remote);
         closed.reason = DisconnectReason::ClosedByRemote;
         events.push_back(std::move(closed));
       }
@@ -508,7 +500,7 @@ struct DtlsInterface::Impl {
           if (s->open) {
             events.push_back(std::move(e));
           } else if (!server) {
-            LinkEvent failed = MakeEvent(LinkEventType::Failed, e.link, s->remote);
+            LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, e.link, s->remote);
             failed.retryable = e.type == LinkEventType::Closed || e.retryable;
             failed.reason = e.reason;
             events.push_back(std::move(failed));
@@ -561,7 +553,7 @@ LinkId DtlsInterface::Open(const Endpoint& remote) {
   Impl& m = *impl_;
   if (m.server || !m.ctx) {
     const LinkId refused = DatagramLink(remote);
-    LinkEvent failed = MakeEvent(LinkEventType::Failed, refused, remote);
+    LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, refused, remote);
     failed.reason = DisconnectReason::AuthenticationFailure;
     m.pending.push_back(std::move(failed));
     return refused;
@@ -577,7 +569,7 @@ LinkId DtlsInterface::Open(const Endpoint& remote) {
   auto session = m.NewSession(link, remote);
   if (!session) {
     Debug::LogError("DTLS: cannot set up a session: " + OpenSslError());
-    LinkEvent failed = MakeEvent(LinkEventType::Failed, link, remote);
+    LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, link, remote);
     failed.reason = DisconnectReason::AuthenticationFailure;
     m.pending.push_back(std::move(failed));
     m.inner->Close(link);

@@ -41,6 +41,15 @@ struct LinkEvent {
   bool retryable = false;
 };
 
+// An event with only its kind, link and peer set.
+inline LinkEvent MakeLinkEvent(LinkEventType type, LinkId link, const Endpoint& remote) {
+  LinkEvent e;
+  e.type = type;
+  e.link = link;
+  e.remote = remote;
+  return e;
+}
+
 // Counters for what an interface threw away; the driver adds its own.
 struct InterfaceCounters {
   uint64_t datagramsDropped = 0;  // unparseable, oversized, for unknown links, over a queue's bound

@@ -43,14 +43,6 @@ bool IsPeerError(int error) {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-LinkEvent MakeEvent(LinkEventType type, LinkId link, const Endpoint& remote) {
-  LinkEvent e;
-  e.type = type;
-  e.link = link;
-  e.remote = remote;
-  return e;
-}
-
 }  // namespace
 
 UdpInterface::UdpInterface(const NetworkSettings& settings)
@@ -110,14 +102,14 @@ LinkId UdpInterface::Open(const Endpoint& remote) {
     const int error = errno;
     if (s >= 0) ::close(s);
     Debug::LogWarning("UDP: cannot open " + remote.ToString() + ": " + ErrorText(error));
-    LinkEvent failed = MakeEvent(LinkEventType::Failed, link, remote);
+    LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, link, remote);
     failed.retryable = IsPeerError(error);
     failed.reason = failed.retryable ? DisconnectReason::Default : DisconnectReason::HostNotFound;
     pending_.push_back(std::move(failed));
     return link;
   }
   clientLinks_[link] = {s, remote};
-  pending_.push_back(MakeEvent(LinkEventType::Opened, link, remote));
+  pending_.push_back(MakeLinkEvent(LinkEventType::Opened, link, remote));
   return link;
 }
 
@@ -132,7 +124,7 @@ void UdpInterface::Close(LinkId link) {
 void UdpInterface::FailLink(LinkId link, std::vector<LinkEvent>& events) {
   const auto it = clientLinks_.find(link);
   if (it == clientLinks_.end()) return;
-  LinkEvent failed = MakeEvent(LinkEventType::Failed, link, it->second.remote);
+  LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, link, it->second.remote);
   failed.retryable = true;
   ::close(it->second.socket);
   clientLinks_.erase(it);
@@ -179,7 +171,7 @@ bool UdpInterface::Drain(int socket, LinkId clientLink, std::vector<LinkEvent>& 
     }
     const Endpoint remote = FromSockaddr(from);
     LinkEvent received =
-        MakeEvent(LinkEventType::Received, clientLink != kNoLink ? clientLink : DatagramLink(remote), remote);
+        MakeLinkEvent(LinkEventType::Received, clientLink != kNoLink ? clientLink : DatagramLink(remote), remote);
     received.data.assign(buffer_.begin(), buffer_.begin() + n);
     events.push_back(std::move(received));
   }
