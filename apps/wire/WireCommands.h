@@ -1,7 +1,7 @@
 #pragma once
 // The protocol inspector's commands, kept apart from option parsing so they can be called directly.
 // Each writes its result lines to `out`, a reason to `err` on failure, and returns the exit code:
-// 0 on success, UsageError for an unknown function or a bad number.
+// 0 on success, UsageError for an unknown function, a bad number or a bad JSON document.
 
 #include <ostream>
 #include <string>
@@ -22,6 +22,13 @@ class WireCommands final {
   // arguments: the value then the encoder's further parameters; prints the integer code.
   static int Pack(const std::string& function, const std::vector<std::string>& arguments, std::ostream& out,
                   std::ostream& err);
+
+  // VersionToUInt of the text, as a decimal.
+  static int Version(const std::string& text, std::ostream& out, std::ostream& err);
+  // The hello / client state packet the client writes for the state the JSON object describes, as one
+  // line of lower-case hex. A bad document, a wrong type or an unknown key is a UsageError.
+  static int EncodeHello(const std::string& json, std::ostream& out, std::ostream& err);
+  static int EncodeClientState(const std::string& json, std::ostream& out, std::ostream& err);
 
   // The names the two commands accept, in a stable order, for help texts.
   static std::vector<std::string> DecoderNames();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Debug.h"
 #include "wire/WireCommands.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vantrel-wire: the protocol inspector (name hashes and the packed wire numbers)"};
+  CLI::App app{"vantrel-wire: the protocol inspector (name hashes, packed wire numbers, versions and client packets)"};
   app.require_subcommand(1);
 
   std::vector<std::string> texts;
@@ -38,13 +39,45 @@ int main(int argc, char** argv) {
   pack->add_option("FUNC", encoder, "Encoder: " + Joined(WireCommands::EncoderNames()))->required();
   pack->add_option("VALUE ARGS", encodeArguments, "The value, then the encoder's parameters");
 
+  std::string versionText;
+  CLI::App* version = app.add_subcommand("version", "Print the 32-bit number of a version TEXT (10 bits per part)");
+  version->add_option("TEXT", versionText, "A version such as 1.2.3")->required();
+
+  std::string helloJson;
+  CLI::App* hello = app.add_subcommand("encode-hello", "Print the hello packet for the state in JSON, as hex");
+  hello->add_option("JSON", helloJson,
+                    "Object with any of: disconnectRequest, restartHandshakeRequest, appVersion, globalClientJoinAs, "
+                    "playerID (decimal text), helloParameters ([[key, value], ...]; this machine's when absent)")
+      ->required();
+
+  std::string stateJson;
+  CLI::App* state =
+      app.add_subcommand("encode-client-state", "Print the client state packet for the state in JSON, as hex");
+  state
+      ->add_option("JSON", stateJson,
+                   "Object with any of: disconnectRequest, packetNumber (of the previous packet), gameTime, "
+                   "lastGameTimeSent, clientRoundTripTime, compressionDeltaRefresh, globalSettingsChanged, devMode, "
+                   "settingsAllowed, bitpackFlags, encodingFlags, allowedVisibleObjects, visibilityClipDistance, "
+                   "farMaxDeltaFactor, CameraBackoffDistance, CameraNearDistance, SphericalK, SendCameraLossless, "
+                   "cameraPosition [x,y,z], cameraRotation [x,y,z,w], fieldOfView, aspect (either one gives the "
+                   "camera a lens), clientCamLastFOV, clientCamLastAspect, lastPacketFOVAspectChanged, worldMin, "
+                   "worldMax, inputState {movement, triggerLeft, triggerRight, touchNow, buttonDown[16]}, "
+                   "clientEvents [{\"type\":\"ChatMessage\",\"message\":...}, PlayerState/state, "
+                   "Nickname/nickname, ClientUIAction/action]")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : WireCommands::UsageError;
   }
 
+  // The client's own trace lines would bury the one result line.
+  engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);
   if (*hash) return WireCommands::Hash(texts, std::cout, std::cerr);
   if (*unpack) return WireCommands::Unpack(decoder, decodeArguments, std::cout, std::cerr);
+  if (*version) return WireCommands::Version(versionText, std::cout, std::cerr);
+  if (*hello) return WireCommands::EncodeHello(helloJson, std::cout, std::cerr);
+  if (*state) return WireCommands::EncodeClientState(stateJson, std::cout, std::cerr);
   return WireCommands::Pack(encoder, encodeArguments, std::cout, std::cerr);
 }
