@@ -31,6 +31,7 @@ void ClientCore::ClearConsoleMessages() {
 
 void ClientCore::ResetStatics() {
   swarm = false;
+  devMode = false;
   consoleLines = {};
   consoleLine = 0;
   consoleText.clear();

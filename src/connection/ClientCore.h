@@ -16,6 +16,8 @@ class ClientCore : public ClientStats {
 
   // Swarm test mode: extra headless clients in this process; they connect over plain UDP, silently.
   static inline bool swarm = false;
+  // Developer mode: unlocks the tools and, on the desktop, sends the protocol tuning settings.
+  static inline bool devMode = false;
 
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.

@@ -3,4 +3,5 @@
 void ClientStats::ResetStatics() {
   bytesTotalClientSent = 0;
   reconnectionAttempts = 0;
+  timeNetSend = 0;
 }

@@ -9,6 +9,8 @@ class ClientStats {
   static inline int64_t bytesTotalClientSent = 0;
   // Chooses the transport of the next attempt; +1 per reconnect, 0 again when a core is destroyed.
   static inline int32_t reconnectionAttempts = 0;
+  // Real seconds the last state packet took to write and flush.
+  static inline float timeNetSend = 0;
 
   static void ResetStatics();
 };

@@ -25,6 +25,7 @@
 #include "platform/services/SystemInfo.h"
 #include "replication/BitPacker.h"
 #include "replication/SceneState.h"
+#include "replication/SceneStateClient.h"
 
 using VantrelSync::EventWorldSize;
 using VantrelSync::SendString;
@@ -88,6 +89,7 @@ ClientState::ClientState() { visibleGridCells.reserve(kVisibleGridCellsCapacity)
 void ClientState::NextHandshakeStage() {
   handshakeStage = static_cast<HandshakeStage>(static_cast<int32_t>(handshakeStage) + 1);
   batchSentCount = 0;
+  if (SceneStateClient::logHandshake) engine::Debug::Log("NextHandshakeStage: " + HandshakeStageName(handshakeStage));
 }
 
 void ClientState::SetPlayerID(uint64_t value) {
@@ -246,7 +248,7 @@ void ClientState::WriteHello(PacketWriter& writer, const HelloParameters& parame
                      " HasFailedWrites=" + (writer.HasFailedWrites() ? "True" : "False"));
 }
 
-float ClientState::OnClientSendState(NetworkClient& networkClient, bool devMode) {
+void ClientState::OnClientSendState(NetworkClient& networkClient) {
   if (first_send) {
     engine::GameObject* anchor = objAvatar ? objAvatar.get() : objClientCamera.get();
     const engine::Vector3 position = anchor != nullptr ? anchor->transform()->position() : engine::Vector3();
@@ -255,13 +257,14 @@ float ClientState::OnClientSendState(NetworkClient& networkClient, bool devMode)
                        " playerID=" + PlayerIDToLongString(playerID_) + " @ " + engine::ToString(position));
     first_send = false;
   }
-  if (networkClient.networkClientState() != NetworkClientState::Connected) return 0;
+  if (networkClient.networkClientState() != NetworkClientState::Connected) return;
   const double started = engine::Time::realtimeSinceStartup();
-  if (!networkClient.BeginSend(engine::transport::NetworkPipeline::Null())) return 0;
-  WriteState(networkClient.writer, SendsGlobalSettings(devMode));
-  networkClient.EndSend();
-  if (!ClientCore::swarm && networkClient.networkDriver) networkClient.networkDriver->FlushSend();
-  return static_cast<float>(engine::Time::realtimeSinceStartup() - started);
+  if (networkClient.BeginSend(engine::transport::NetworkPipeline::Null())) {
+    WriteState(networkClient.writer, SendsGlobalSettings(ClientCore::devMode));
+    networkClient.EndSend();
+    if (!ClientCore::swarm && networkClient.networkDriver) networkClient.networkDriver->FlushSend();
+  }
+  ClientStats::timeNetSend = static_cast<float>(engine::Time::realtimeSinceStartup() - started);
 }
 
 void ClientState::WriteState(PacketWriter& writer, bool allowSettings) {

@@ -160,10 +160,10 @@ class ClientState {
 
   HelloParameters GenerateHelloParameters(const NetworkClient& networkClient);
   void OnClientSendHello(NetworkClient& networkClient);
-  // Sends the state packet, with the tuning settings when `devMode` allows them (SendsGlobalSettings),
-  // and flushes it unless in swarm mode. Returns the real time the send took, for the network send
-  // time statistic; 0 when nothing was sent.
-  float OnClientSendState(NetworkClient& networkClient, bool devMode);
+  // Sends the state packet, with the tuning settings when developer mode allows them
+  // (SendsGlobalSettings), flushes it unless in swarm mode, and records the real time it took as
+  // ClientStats::timeNetSend.
+  void OnClientSendState(NetworkClient& networkClient);
   void WriteHello(PacketWriter& writer, const HelloParameters& parameters);
   // The state packet body; the settings block only when `allowSettings` and the settings changed.
   void WriteState(PacketWriter& writer, bool allowSettings);

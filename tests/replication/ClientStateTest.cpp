@@ -27,6 +27,7 @@
 #include "platform/services/SystemInfo.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"
+#include "replication/SceneStateClient.h"
 #include "replication/SceneState.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
@@ -529,6 +530,11 @@ TEST_F(ClientStateTest, HandshakeStagesAdvance) {
   }
   EXPECT_TRUE(state.doneHandshake());
   EXPECT_EQ(state.batchSentCount, 0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "NextHandshakeStage: PersistentEvents"));
+  EXPECT_EQ(log.Count("NextHandshakeStage: "), 6u);
+  SceneStateClient::logHandshake = false;
+  state.NextHandshakeStage();
+  EXPECT_EQ(log.Count("NextHandshakeStage: "), 6u);
   EXPECT_EQ(HandshakeStageName(HandshakeStage::ServerDisconnected_Kicked), "ServerDisconnected_Kicked");
   EXPECT_EQ(HandshakeStageName(static_cast<HandshakeStage>(13)), "13");
 }
@@ -570,8 +576,8 @@ TEST_F(ClientStateTest, WritersStaySilentWithoutAConnection) {
   state.objClientCamera->transform()->SetPosition({1, 2, 3});
   NetworkClient client;
   state.OnClientSendHello(client);
-  EXPECT_EQ(state.OnClientSendState(client, false), 0);
-  EXPECT_EQ(state.OnClientSendState(client, false), 0);
+  state.OnClientSendState(client);
+  state.OnClientSendState(client);
   EXPECT_EQ(state.packetNumber, 0);
   EXPECT_EQ(ClientStats::bytesTotalClientSent, 0);
   EXPECT_FALSE(log.Contains("Hello length="));

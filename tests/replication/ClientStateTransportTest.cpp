@@ -98,7 +98,8 @@ TEST_F(ClientStateTransportTest, ServerReceivesWhatTheWritersProduce) {
   PacketWriter hello(buffer);
   expected.WriteHello(hello, expected.GenerateHelloParameters(client));
 
-  EXPECT_GE(sent.OnClientSendState(client, false), 0);
+  sent.OnClientSendState(client);
+  EXPECT_GE(ClientStats::timeNetSend, 0.0f);
   std::array<uint8_t, 64> stateBuffer{};
   PacketWriter state(stateBuffer);
   expected.WriteState(state, false);
@@ -115,7 +116,7 @@ TEST_F(ClientStateTransportTest, StatePacketIsFlushedAtOnceOutsideSwarmMode) {
     ClientCore::swarm = swarm;
     serverReceived.clear();
     ClientState sent;
-    sent.OnClientSendState(client, false);
+    sent.OnClientSendState(client);
     for (int frame = 0; frame < 5; ++frame) PumpServer();
     EXPECT_EQ(serverReceived.size(), swarm ? 0u : 1u) << "swarm " << swarm;
     ASSERT_TRUE(PumpUntil([this] { return !serverReceived.empty(); }));
