@@ -3,9 +3,13 @@
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventRegistration.h"
 #include "events/SyncTypes.h"
+#include "presentation/ui/ActiveOnUIState.h"
+#include "presentation/ui/UIState.h"
 
 void RegisterGameTypes() {
   ClientAnalytics::StaticType();
+  UIState::StaticType();
+  ActiveOnUIState::StaticType();
   RegisterSyncTypes();
   VantrelSync::RegisterEventClasses();
 }

@@ -23,6 +23,7 @@
 #include "platform/services/QualitySettings.h"
 #include "platform/services/Screen.h"
 #include "platform/services/SystemInfo.h"
+#include "presentation/ui/UIState.h"
 #include "replication/BitPacker.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
@@ -120,7 +121,10 @@ std::string ClientState::nickNameDefault() const {
 
 std::string ClientState::nickNameDisplay() const { return nickName.empty() ? nickNameDefault() : nickName; }
 
-void ClientState::SetClientUIMode(ClientUIMode mode) { clientUIMode_ = mode; }
+void ClientState::SetClientUIMode(ClientUIMode mode) {
+  clientUIMode_ = mode;
+  if (UIState::clientState == this) UIState::SetUIState(mode);
+}
 
 void ClientState::Reinitialise(int client_id) {
   gameTime = 0;

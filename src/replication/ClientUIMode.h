@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/reflection/TypeOf.h"
+
 enum class ClientUIMode : int32_t {
   Alive = 0,
   Dead = 1,
@@ -12,3 +14,4 @@ enum class ClientUIMode : int32_t {
   UIHidden = 4,
   ModelDialog = 5,
 };
+VANTREL_DECLARE_ENUM(ClientUIMode);
