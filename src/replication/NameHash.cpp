@@ -1,5 +1,7 @@
 #include "replication/NameHash.h"
 
+#include "platform/text/Utf8.h"
+
 namespace {
 
 constexpr uint32_t Seed = 5381;
@@ -25,42 +27,6 @@ class Lanes {
   bool second_ = false;
 };
 
-struct Sequence {
-  std::size_t bytes;
-  uint32_t leadBits;
-  // Allowed range of the second byte: excludes overlong forms, surrogates and values above U+10FFFF.
-  unsigned char secondLow;
-  unsigned char secondHigh;
-};
-
-Sequence SequenceOf(unsigned char lead) {
-  if (lead >= 0xC2u && lead <= 0xDFu) return {2, lead & 0x1Fu, 0x80u, 0xBFu};
-  if (lead == 0xE0u) return {3, lead & 0x0Fu, 0xA0u, 0xBFu};
-  if (lead == 0xEDu) return {3, lead & 0x0Fu, 0x80u, 0x9Fu};
-  if (lead >= 0xE1u && lead <= 0xEFu) return {3, lead & 0x0Fu, 0x80u, 0xBFu};
-  if (lead == 0xF0u) return {4, lead & 0x07u, 0x90u, 0xBFu};
-  if (lead >= 0xF1u && lead <= 0xF3u) return {4, lead & 0x07u, 0x80u, 0xBFu};
-  if (lead == 0xF4u) return {4, lead & 0x07u, 0x80u, 0x8Fu};
-  return {0, 0, 0, 0};
-}
-
-// The code point of the well-formed sequence at `at`, or nothing (bytes = 0) when it is malformed.
-uint32_t Decode(std::string_view utf8, std::size_t at, std::size_t& bytes) {
-  const Sequence sequence = SequenceOf(static_cast<unsigned char>(utf8[at]));
-  bytes = 0;
-  if (sequence.bytes == 0 || at + sequence.bytes > utf8.size()) return 0;
-  const auto second = static_cast<unsigned char>(utf8[at + 1]);
-  if (second < sequence.secondLow || second > sequence.secondHigh) return 0;
-  uint32_t point = (sequence.leadBits << 6) | (second & 0x3Fu);
-  for (std::size_t k = 2; k < sequence.bytes; ++k) {
-    const auto next = static_cast<unsigned char>(utf8[at + k]);
-    if ((next & 0xC0u) != 0x80u) return 0;
-    point = (point << 6) | (next & 0x3Fu);
-  }
-  bytes = sequence.bytes;
-  return point;
-}
-
 }  // namespace
 
 int32_t NameHash(std::string_view utf8) {
@@ -73,19 +39,19 @@ int32_t NameHash(std::string_view utf8) {
       ++i;
       continue;
     }
-    std::size_t bytes = 0;
-    const uint32_t point = Decode(utf8, i, bytes);
-    if (bytes == 0) {
+    const engine::Utf8Sequence sequence = engine::DecodeUtf8(utf8, i);
+    const uint32_t point = sequence.point;
+    if (sequence.bytes == 0) {
       lanes.Feed(Replacement);
       ++i;
     } else if (point > 0xFFFFu) {
       const uint32_t offset = point - 0x10000u;
       lanes.Feed(static_cast<char16_t>(0xD800u + (offset >> 10)));
       lanes.Feed(static_cast<char16_t>(0xDC00u + (offset & 0x3FFu)));
-      i += bytes;
+      i += sequence.bytes;
     } else {
       lanes.Feed(static_cast<char16_t>(point));
-      i += bytes;
+      i += sequence.bytes;
     }
   }
   return lanes.Result();
