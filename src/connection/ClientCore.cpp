@@ -32,6 +32,7 @@ void ClientCore::ClearConsoleMessages() {
 void ClientCore::ResetStatics() {
   swarm = false;
   devMode = false;
+  timeFrameStart = 0;
   consoleLines = {};
   consoleLine = 0;
   consoleText.clear();

@@ -18,6 +18,8 @@ class ClientCore : public ClientStats {
   static inline bool swarm = false;
   // Developer mode: unlocks the tools and, on the desktop, sends the protocol tuning settings.
   static inline bool devMode = false;
+  // Real time at the start of the current frame.
+  static inline float timeFrameStart = 0;
 
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.

@@ -18,4 +18,6 @@ void EventComponentSetProperty::Send(PacketWriter& writer) const {
   SendString(writer, value);
 }
 
+void EventComponentSetProperty::ResetStatics() { mapNicknames.clear(); }
+
 }  // namespace VantrelSync
