@@ -113,9 +113,12 @@ class SceneStateClient : public SceneState {
   std::vector<bool> thrownObjStateError;
   std::vector<std::unique_ptr<VantrelSync::SceneEvent>> eventsToTryLater;
 
-  // When set, every event read from the server is handed here and not executed: the protocol inspector
-  // lists what a packet carries without changing a scene.
+  // The protocol inspector's view of a packet. When inspectEvent is set, every event read from the server
+  // is handed to it and not executed, so a packet can be listed without changing a scene; the other two
+  // are told each replaced id and the id of each object entry decoded, in packet order.
   std::function<void(const VantrelSync::SceneEvent&)> inspectEvent;
+  std::function<void(int16_t id)> inspectReplaced;
+  std::function<void(int16_t id)> inspectEntry;
 
   SceneStateClient(int frameRate, ClientState* state, engine::GameObject* objClientCamera);
   ~SceneStateClient() override;
