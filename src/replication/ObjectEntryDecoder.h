@@ -27,10 +27,12 @@ struct PacketEncoding {
   // NDC only: normalised device coordinates of the projecting camera to world space.
   engine::Matrix4x4 invviewproj = engine::Matrix4x4::identity();
 
-  // W and Q: 12, 14, 16 or 32 bits; 8, 10, 12, 16 or 32 bits.
+  // W and Q: 12, 14, 16 or 32 bits; 8, 10, 12, 16 or 32 bits (0 for the undefined rotation flags).
   int PositionBits() const;
   int RotationBits() const;
   bool CompressDelta() const;
+  // The masked flag values: Projection_Origin .. Projection_Spherical (0..3), Quaternion_Raw ..
+  // Quaternion_Unused (0, 4, 8, 12).
   int Projection() const;
   int QuaternionEncoding() const;
   bool PackX() const;
@@ -53,8 +55,9 @@ class ObjectEntryDecoder final {
   ObjectEntryDecoder() = delete;
 
   // Reads the rest of the entry that `idWord` opened, for server frame `frameCount`. An entry the format
-  // cannot carry (a yaw-only entry at 32-bit rotations) throws std::runtime_error after consuming what
-  // it could; the caller abandons the packet.
+  // cannot carry (a yaw-only entry at 32-bit rotations, a position mode the precision does not define,
+  // undefined rotation flags) throws std::runtime_error after consuming what it could; the caller
+  // abandons the packet.
   static void Read(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int32_t frameCount,
                    ObjectEntryTarget target);
 };

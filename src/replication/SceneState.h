@@ -44,6 +44,44 @@ class SceneState {
   static inline float serverFrameRate = 0;
   static inline float interframeTime = 0;
 
+  // The state packet's bitpack flags: position and rotation/scale code widths, delta compression, the
+  // server's prediction (not interpreted by the client) and the visibility section.
+  static constexpr uint8_t BitPack_Pos_12bit = 0;
+  static constexpr uint8_t BitPack_Pos_14bit = 1;
+  static constexpr uint8_t BitPack_Pos_16bit = 2;
+  static constexpr uint8_t BitPack_Pos_32bit = 3;
+  static constexpr uint8_t BitPack_Pos_bitmask = 3;
+  static constexpr uint8_t BitPack_RS_8bit = 0;
+  static constexpr uint8_t BitPack_RS_10bit = 4;
+  static constexpr uint8_t BitPack_RS_12bit = 8;
+  static constexpr uint8_t BitPack_RS_16bit = 12;
+  static constexpr uint8_t BitPack_RS_32bit = 16;
+  static constexpr uint8_t BitPack_RS_bitmask = 28;
+  static constexpr uint8_t BitPack_CompressDelta = 32;
+  static constexpr uint8_t BitPack_CompressPredict = 64;
+  static constexpr uint8_t BitPack_SendVisibilityData = 128;
+  // The encoding flags: how positions and rotations are expressed.
+  static constexpr uint8_t Projection_Origin = 0;
+  static constexpr uint8_t Projection_OriginInverse = 1;
+  static constexpr uint8_t Projection_NDC = 2;
+  static constexpr uint8_t Projection_Spherical = 3;
+  static constexpr uint8_t Projection_bitmask = 3;
+  static constexpr uint8_t Quaternion_Raw = 0;
+  static constexpr uint8_t Quaternion_ArcSin = 4;
+  static constexpr uint8_t Quaternion_SendSmallest = 8;
+  static constexpr uint8_t Quaternion_Unused = 12;
+  static constexpr uint8_t Quaternion_bitmask = 12;
+  // Spherical positions give the horizontal angle extra bits.
+  static constexpr uint8_t Projection_Spherical_PackX = 16;
+  // A request to the server; yaw-only entries are recognised by their flag byte.
+  static constexpr uint8_t Quaternion_Y_Only = 32;
+  // Half-range of Origin-projected positions, of NDC coordinates, and the range of scales [0, 16).
+  static constexpr float BitpackRangePosition = 256;
+  static constexpr float BitpackRangeNDC = 1;
+  static constexpr float BitpackRangeScale = 16;
+  // Frames after which an object without entries counts as stale.
+  static constexpr int32_t MaxFramesToInterpolate = 25;
+
   // Codes of rotation component 0 and of scale 1.0 at 8, 10, 12 and 16 bits, and scale 1.0 decoded.
   static inline std::array<uint16_t, 4> rs_zero{127, 511, 2047, 32767};
   static inline std::array<uint16_t, 4> scale_one{16, 64, 256, 4096};
