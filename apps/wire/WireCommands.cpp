@@ -551,3 +551,9 @@ int WireCommands::EncodeClientState(const std::string& json, std::ostream& out, 
                       EncodeStatePacket(document, writer);
                     });
 }
+
+int WireCommands::DecodeServer(const DecodeServerOptions& options, std::istream& in, std::ostream& out,
+                               std::ostream& err) {
+  ProtocolStatics statics;
+  return ::DecodeServer::Run(options, in, out, err);
+}

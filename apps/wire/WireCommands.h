@@ -3,9 +3,12 @@
 // Each writes its result lines to `out`, a reason to `err` on failure, and returns the exit code:
 // 0 on success, UsageError for an unknown function, a bad number or a bad JSON document.
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "wire/DecodeServer.h"
 
 class WireCommands final {
  public:
@@ -29,6 +32,9 @@ class WireCommands final {
   // line of lower-case hex. A bad document, a wrong type or an unknown key is a UsageError.
   static int EncodeHello(const std::string& json, std::ostream& out, std::ostream& err);
   static int EncodeClientState(const std::string& json, std::ostream& out, std::ostream& err);
+  // Server packets from `in`, one hex line each, through the client's receiver; one JSON object per line
+  // on `out` (see DecodeServer.h). The tuning settings and world box are put back afterwards.
+  static int DecodeServer(const DecodeServerOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
   // The names the two commands accept, in a stable order, for help texts.
   static std::vector<std::string> DecoderNames();

@@ -20,7 +20,9 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vantrel-wire: the protocol inspector (name hashes, packed wire numbers, versions and client packets)"};
+  CLI::App app{
+      "vantrel-wire: the protocol inspector (name hashes, packed wire numbers, versions, client packets and "
+      "decoding server packets)"};
   app.require_subcommand(1);
 
   std::vector<std::string> texts;
@@ -66,6 +68,40 @@ int main(int argc, char** argv) {
                    "Nickname/nickname, ClientUIAction/action]")
       ->required();
 
+  DecodeServerOptions decodeOptions;
+  CLI::App* decode = app.add_subcommand(
+      "decode-server",
+      "Decode server packets from stdin, one hex line each, with the client's receiver; one JSON line each");
+  decode->add_option("--moving", decodeOptions.moving, "Moving objects, 0..4095 (ignored with --handshake)")
+      ->capture_default_str();
+  decode->add_option("--avatar", decodeOptions.avatar, "The client's avatar id, -1 for none (an avatar object exists)")
+      ->capture_default_str();
+  decode->add_option("--not-scalable", decodeOptions.notScalable, "Ids of objects that carry no scale, comma-separated")
+      ->delimiter(',');
+  decode->add_option("--spherical-k", decodeOptions.sphericalK, "SphericalK of the client's settings")
+      ->capture_default_str();
+  decode->add_option("--clip-distance", decodeOptions.clipDistance, "visibilityClipDistance of the client's settings")
+      ->capture_default_str();
+  decode->add_option("--near", decodeOptions.nearDistance, "CameraNearDistance of the client's settings")
+      ->capture_default_str();
+  decode->add_option("--fov", decodeOptions.fieldOfView, "Vertical field of view of the client camera, degrees")
+      ->capture_default_str();
+  decode->add_option("--aspect", decodeOptions.aspect, "Aspect ratio of the client camera")->capture_default_str();
+  decode->add_option("--server-fps", decodeOptions.serverFps, "Server frames per second")->capture_default_str();
+  decode->add_flag("--handshake", decodeOptions.handshake,
+                   "Start at the moving object list instead of after the handshake; the completed list sets the "
+                   "moving count");
+  decode->footer(
+      "Input: one server packet per line, hexadecimal, stage byte included. The receiver keeps its state from "
+      "line to line like a connected client; without --handshake the handshake counts as complete.\n"
+      "Output, one object per input line: stage; for stage 6, accepted (false for a late packet, whose events "
+      "alone are read, and for a state packet during the handshake) and echo, frame, players when the packet "
+      "was read; events [{type, ...wire fields}] (listed, never executed); for accepted states, replaced [ids] "
+      "and objects [{id, pos, rot [x,y,z,w], scale, vel, ooSlerpTime, scaleVel}] for the ids below the moving "
+      "count, as their interpolation state after the packet; log [console, warning and error lines]. Fields a "
+      "packet does not carry are left out; floats have 9 significant digits. A line that is not hex prints "
+      "{\"error\": reason} and decoding goes on. See docs/inspector.md.");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -79,5 +115,6 @@ int main(int argc, char** argv) {
   if (*version) return WireCommands::Version(versionText, std::cout, std::cerr);
   if (*hello) return WireCommands::EncodeHello(helloJson, std::cout, std::cerr);
   if (*state) return WireCommands::EncodeClientState(stateJson, std::cout, std::cerr);
+  if (*decode) return WireCommands::DecodeServer(decodeOptions, std::cin, std::cout, std::cerr);
   return WireCommands::Pack(encoder, encodeArguments, std::cout, std::cerr);
 }
