@@ -2,6 +2,7 @@
 
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventRegistration.h"
+#include "events/RagDoll.h"
 #include "events/SyncTypes.h"
 #include "presentation/ui/ActiveOnUIState.h"
 #include "presentation/ui/UIState.h"
@@ -11,5 +12,6 @@ void RegisterGameTypes() {
   UIState::StaticType();
   ActiveOnUIState::StaticType();
   RegisterSyncTypes();
+  VantrelSync::RagDoll::StaticType();
   VantrelSync::RegisterEventClasses();
 }
