@@ -5,31 +5,25 @@
 
 #include "platform/math/Mathf.h"
 #include "replication/Mathq.h"
+#include "replication/FrameNumbers.h"
 #include "replication/SceneState.h"
 
 namespace {
 
 // Rotations closer than this (dot product) count as unchanged: slerping them would only add noise.
 constexpr float UnchangedRotationDot = 0.999999f;
-// Longest gap, in server frames, across which rates are still derived from consecutive entries.
-constexpr int32_t MaxFramesToInterpolate = 25;
 // Largest scale shown; also what a NaN scale becomes.
 constexpr float MaxScale = 16.0f;
 
-// a - b with the server's 32-bit wrap-around, so frame numbers near the limit do not overflow.
-int32_t FramesBetween(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 // Seconds from the sample of frame `sampleFrame` to dt after frame `frameCount`.
 float TimeSince(int32_t frameCount, int32_t sampleFrame, float dt) {
-  return SceneState::interframeTime * static_cast<float>(FramesBetween(frameCount, sampleFrame)) + dt;
+  return SceneState::interframeTime * static_cast<float>(FrameSub(frameCount, sampleFrame)) + dt;
 }
 
 }  // namespace
 
 void PredictPosRotScale::NewFrame(int32_t frameCount) {
-  if (FramesBetween(frameCount, currentFrame) <= MaxFramesToInterpolate) {
+  if (FrameSub(frameCount, currentFrame) <= SceneState::MaxFramesToInterpolate) {
     firstFrame = !(currentFrame < frameCount && !replaced);
   } else {
     firstFrame = true;
@@ -49,7 +43,7 @@ void PredictPosRotScale::NewPos(float x, float y, float z) {
   if (firstFrame) {
     vel = engine::Vector3::zero();
   } else {
-    vel = (posB - posA) * SceneState::serverFrameRate / static_cast<float>(FramesBetween(currentFrame, lastPosFrame));
+    vel = (posB - posA) * SceneState::serverFrameRate / static_cast<float>(FrameSub(currentFrame, lastPosFrame));
   }
   lastPosFrame = currentFrame;
 }
@@ -75,7 +69,7 @@ void PredictPosRotScale::NewRot(float x, float y, float z, int q_order, bool q_n
   if (firstFrame || engine::Quaternion::Dot(rotA, rotB) > UnchangedRotationDot) {
     ooSlerpTime = 0;
   } else {
-    ooSlerpTime = SceneState::serverFrameRate / static_cast<float>(FramesBetween(currentFrame, lastRotFrame));
+    ooSlerpTime = SceneState::serverFrameRate / static_cast<float>(FrameSub(currentFrame, lastRotFrame));
   }
   lastRotFrame = currentFrame;
 }
@@ -85,7 +79,7 @@ void PredictPosRotScale::NewScale(float s) {
     scaleVel = 0;
   } else {
     scaleVel =
-        (s - lastScale) * SceneState::serverFrameRate / static_cast<float>(FramesBetween(currentFrame, lastScaleFrame));
+        (s - lastScale) * SceneState::serverFrameRate / static_cast<float>(FrameSub(currentFrame, lastScaleFrame));
   }
   lastScaleFrame = currentFrame;
   lastScale = s;

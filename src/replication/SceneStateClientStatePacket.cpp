@@ -16,6 +16,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/services/Debug.h"
 #include "replication/ClientState.h"
+#include "replication/FrameNumbers.h"
 #include "replication/Mathq.h"
 #include "replication/ObjectEntryDecoder.h"
 
@@ -42,11 +43,6 @@ void AppendByteAsChar(std::string& text, uint8_t byte) {
     text += static_cast<char>(0xC0 | (byte >> 6));
     text += static_cast<char>(0x80 | (byte & 0x3F));
   }
-}
-
-// The frame after the largest frame number wraps to the smallest, as the server's counter does.
-int32_t WrappingIncrement(int32_t value) {
-  return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
 }
 
 void ReadVisibilitySection(PacketReader& reader, ClientState& cs) {
@@ -138,7 +134,7 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
     const int64_t behind = static_cast<int64_t>(current) - packetFrame;
     if (engine::Time::timeScale() == 1.0f &&
         static_cast<double>(behind) <= static_cast<double>(serverFrameRate) * RestartGapSeconds) {
-      if (packetFrame != current && current != 0 && packetFrame != WrappingIncrement(current)) {
+      if (packetFrame != current && current != 0 && packetFrame != FrameAdd(current, 1)) {
         // A frame was missed: the codes that deltas refer to are stale, so ask for full values.
         ClientCore::ConsoleMessage("OOO");
         clientState->compressionDeltaRefresh = true;

@@ -14,6 +14,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/services/Debug.h"
 #include "replication/ClientState.h"
+#include "replication/FrameNumbers.h"
 #include "replication/SceneStateClient.h"
 
 namespace {
@@ -21,8 +22,6 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-// Entries older than this many server frames are stale.
-constexpr int32_t MaxFramesToInterpolate = 25;
 // Points of a radius circle: smooth enough at debug-view sizes.
 constexpr int32_t RadiusCircleSegments = 32;
 constexpr float RadiusLineWidth = 0.02f;
@@ -69,9 +68,7 @@ bool SceneStateClient::CanSee(const Vector3& position, float r) const {
 void SceneStateClient::SyncMovingObjects(ClientState& cs, float deltaTime) {
   InitCanSee();
   const int32_t F = frameCount;
-  // F - 25 with the server's 32-bit wrap-around.
-  const auto oldestFresh =
-      static_cast<int32_t>(static_cast<uint32_t>(F) - static_cast<uint32_t>(MaxFramesToInterpolate));
+  const int32_t oldestFresh = FrameSub(F, MaxFramesToInterpolate);
   const float dt = deltaTime;
   const float appearStep = engine::Time::deltaTime() * AppearSpeed;
   const size_t count = std::min({static_cast<size_t>(std::max(SceneState::movingObjectsCount, 0)),
