@@ -1,7 +1,8 @@
 #include "replication/BitPacker.h"
 
 #include <cstdint>
-#include <limits>
+
+#include "platform/math/Mathf.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ float SignExtended(uint16_t s, int bits) {
   return static_cast<float>(static_cast<int16_t>(extended));
 }
 
-// Truncation toward zero to a 32-bit integer, as the hardware conversion does: NaN and values outside the
-// int range give int min.
-int32_t Truncate(float f) {
-  constexpr float kLimit = 2147483648.0f;  // 2^31, exactly representable
-  if (!(f >= -kLimit && f < kLimit)) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(f);
-}
+int32_t Truncate(float f) { return engine::Mathf::TruncateToInt(f); }
 uint16_t Low16(float f) { return static_cast<uint16_t>(static_cast<uint32_t>(Truncate(f)) & 0xFFFFu); }
 uint8_t Low8(float f) { return static_cast<uint8_t>(static_cast<uint32_t>(Truncate(f)) & 0xFFu); }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "connection/ClientCore.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventValueText.h"
 #include "platform/core/Time.h"
+#include "platform/math/Mathf.h"
 #include "platform/reflection/TypeOf.h"
 #include "replication/ClientState.h"
 #include "replication/SceneStateClient.h"
@@ -37,14 +37,8 @@ constexpr float FirstSyncNear = 0.004f;
 // Once synchronised, the clock moves in steps small enough not to show.
 constexpr float SyncedNudge = 0.001f;
 
-// Seconds as whole milliseconds truncated toward zero; NaN and out-of-range values give int32 min, as
-// the unchecked hardware conversion does.
-int32_t WholeMilliseconds(float seconds) {
-  const float ms = seconds * 1000.0f;
-  constexpr float kLimit = 2147483648.0f;  // 2^31, exact in single precision
-  if (!(ms >= -kLimit && ms < kLimit)) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(ms);
-}
+// Seconds as whole milliseconds truncated toward zero.
+int32_t WholeMilliseconds(float seconds) { return engine::Mathf::TruncateToInt(seconds * 1000.0f); }
 
 SceneStateClient* OwningReceiver() { return dynamic_cast<SceneStateClient*>(SceneState::instance); }
 

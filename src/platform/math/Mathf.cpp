@@ -96,7 +96,7 @@ float Mathf::Round(float f) {
   return nearest;
 }
 
-int Mathf::ToInt(float f) {
+int Mathf::TruncateToInt(float f) {
   // 2^31 is exactly representable; anything at or above it (or NaN) does not fit.
   constexpr float kLimit = 2147483648.0f;
   if (!(f >= -kLimit && f < kLimit)) return std::numeric_limits<int>::min();

@@ -77,9 +77,9 @@ struct Mathf final {
   static float Floor(float f) { return std::floor(f); }
   static float Ceil(float f) { return std::ceil(f); }
   // NaN and values outside the int range give int min, as the hardware conversion does.
-  static int RoundToInt(float f) { return ToInt(Round(f)); }
-  static int FloorToInt(float f) { return ToInt(std::floor(f)); }
-  static int CeilToInt(float f) { return ToInt(std::ceil(f)); }
+  static int RoundToInt(float f) { return TruncateToInt(Round(f)); }
+  static int FloorToInt(float f) { return TruncateToInt(std::floor(f)); }
+  static int CeilToInt(float f) { return TruncateToInt(std::ceil(f)); }
 
   static float Sqrt(float f) { return Narrow(std::sqrt(static_cast<double>(f))); }
   static float Pow(float f, float p) { return Narrow(std::pow(static_cast<double>(f), static_cast<double>(p))); }
@@ -97,6 +97,10 @@ struct Mathf final {
   static float Atan(float f) { return Narrow(std::atan(static_cast<double>(f))); }
   static float Atan2(float y, float x) { return Narrow(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 
+  // Toward zero, as the unchecked hardware conversion does: NaN and values outside the int range give
+  // int min.
+  static int TruncateToInt(float f);
+
   // Zero and negative values are not powers of two.
   static constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
   // Smallest power of two >= value; 1 for values <= 1, 0 when the answer does not fit in an int.
@@ -106,7 +110,6 @@ struct Mathf final {
 
  private:
   static float Narrow(double d) { return static_cast<float>(d); }
-  static int ToInt(float f);
 };
 
 }  // namespace engine
