@@ -14,6 +14,7 @@
 #include "replication/SceneStateClient.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
+#include "support/ReceiverStatics.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ class FrameTimingTest : public test_support::EngineTest {
   // A fresh receiver on a fresh connection, for each case of a table.
   void Restart() {
     receiver = nullptr;
-    SceneState::ResetStatics();
-    SceneStateClient::ResetStatics();
-    ClientCore::ResetStatics();
-    ClientStats::ResetStatics();
+    test_support::ResetReceiverStatics();
     engine::Time::SetTimeScale(1.0f);
     log.Clear();
     receiver = std::make_unique<SceneStateClient>(kServerRate, &cs, nullptr);

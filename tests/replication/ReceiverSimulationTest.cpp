@@ -29,6 +29,7 @@
 #include "replication/SceneStateClient.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
+#include "support/ReceiverStatics.h"
 #include "support/StatePacketBuilder.h"
 
 namespace {
@@ -99,12 +100,7 @@ Vector3 MoverAt(size_t i, double seconds, int32_t trackFrame) {
 class ReceiverSimulationTest : public test_support::EngineTest {
  protected:
   ReceiverSimulationTest() {
-    SceneState::ResetStatics();
-    SceneStateClient::ResetStatics();
-    ClientCore::ResetStatics();
-    ClientStats::ResetStatics();
-    HUDUI::ResetStatics();
-    SpawnRoot::ResetStatics();
+    test_support::ResetReceiverStatics();
     SceneStateClient::logFirstFrame = false;
 
     engine::GameObject* camera = engine::GameObject::Create("ClientCamera");

@@ -22,6 +22,7 @@
 #include "replication/SceneStateClient.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
+#include "support/ReceiverStatics.h"
 #include "support/StatePacketBuilder.h"
 
 namespace {
@@ -75,15 +76,7 @@ class ProbeClientStateEvent : public VantrelSync::EventClientStateSetProperty {
 class SceneStateClientHandshakeTest : public test_support::EngineTest {
  protected:
   SceneStateClientHandshakeTest() {
-    SceneState::ResetStatics();
-    SceneStateClient::ResetStatics();
-    ClientCore::ResetStatics();
-    ClientStats::ResetStatics();
-    ClientState::ResetStatics();
-    HUDUI::ResetStatics();
-    SpawnRoot::ResetStatics();
-    SceneEvent::ResetStatics();
-    VantrelSync::EventComponentSetProperty::mapNicknames.clear();
+    test_support::ResetReceiverStatics();
     VantrelSync::RegisterEventClasses();
     SceneEvent::RegisterFactory(ProbeEvent::kType, [] { return std::unique_ptr<SceneEvent>(new ProbeEvent()); });
     SceneEvent::RegisterFactory(EventType::ClientStateSetProperty,

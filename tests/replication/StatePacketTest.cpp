@@ -26,6 +26,7 @@
 #include "replication/SceneStateClient.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
+#include "support/ReceiverStatics.h"
 #include "support/StatePacketBuilder.h"
 
 namespace {
@@ -68,13 +69,7 @@ void ExpectNear(const Vector3& expected, const Vector3& actual, float tolerance)
 class StatePacketTest : public test_support::EngineTest {
  protected:
   StatePacketTest() {
-    SceneState::ResetStatics();
-    SceneStateClient::ResetStatics();
-    ClientCore::ResetStatics();
-    ClientStats::ResetStatics();
-    ClientState::ResetStatics();
-    HUDUI::ResetStatics();
-    SpawnRoot::ResetStatics();
+    test_support::ResetReceiverStatics();
     VantrelSync::RegisterEventClasses();
     SceneState::isServer = false;
     state = std::make_unique<ClientState>();

@@ -22,6 +22,7 @@
 #include "replication/SceneStateClient.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
+#include "support/ReceiverStatics.h"
 
 namespace {
 
@@ -41,21 +42,13 @@ const Vector3 kInView{0, 0, 10};
 class SyncMovingObjectsTest : public test_support::EngineTest {
  protected:
   SyncMovingObjectsTest() {
-    HUDUI::ResetStatics();
-    SpawnRoot::ResetStatics();
-    SceneState::ResetStatics();
-    SceneStateClient::ResetStatics();
-    ClientCore::ResetStatics();
-    ClientStats::ResetStatics();
-    ClientState::ResetStatics();
+    test_support::ResetReceiverStatics();
     // The engine's first frame has no duration; later frames last what the test says.
     Frame();
   }
   ~SyncMovingObjectsTest() override {
     receiver = nullptr;
-    SceneStateClient::ResetStatics();
-    SceneState::ResetStatics();
-    ClientState::ResetStatics();
+    test_support::ResetReceiverStatics();
   }
 
   // Built on first use so a test can ask for radius markers first.

@@ -1,0 +1,32 @@
+#pragma once
+// Back to the start: every static that a receiver test can change, in the registry, the receiver, the
+// client core and its statistics, the client state, the heads-up display chat, the spawn root and the
+// events.
+
+#include "connection/ClientCore.h"
+#include "diagnostics/ClientStats.h"
+#include "events/EventComponentSetProperty.h"
+#include "events/EventWorldSize.h"
+#include "events/SceneEvent.h"
+#include "presentation/hud/HUDUI.h"
+#include "replication/ClientState.h"
+#include "replication/SceneState.h"
+#include "replication/SceneStateClient.h"
+#include "replication/SpawnRoot.h"
+
+namespace test_support {
+
+inline void ResetReceiverStatics() {
+  SceneState::ResetStatics();
+  SceneStateClient::ResetStatics();
+  ClientCore::ResetStatics();
+  ClientStats::ResetStatics();
+  ClientState::ResetStatics();
+  HUDUI::ResetStatics();
+  SpawnRoot::ResetStatics();
+  VantrelSync::SceneEvent::ResetStatics();
+  VantrelSync::EventComponentSetProperty::ResetStatics();
+  VantrelSync::EventWorldSize::ResetStatics();
+}
+
+}  // namespace test_support
