@@ -498,7 +498,7 @@ bool PacketEncoding::PackX() const { return (encodingFlags & Projection_Spherica
 // --- the entry -----------------------------------------------------------------------------------------
 
 void ObjectEntryDecoder::Read(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int32_t frameCount,
-                              ObjectEntryTarget target) {
+                              const ObjectEntryTarget& target) {
   const int positionBits = encoding.PositionBits();
   const int rotationBits = encoding.RotationBits();
   const int fullMode = FullPositionMode(positionBits);

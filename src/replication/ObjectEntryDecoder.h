@@ -59,5 +59,5 @@ class ObjectEntryDecoder final {
   // undefined rotation flags) throws std::runtime_error after consuming what it could; the caller
   // abandons the packet.
   static void Read(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int32_t frameCount,
-                   ObjectEntryTarget target);
+                   const ObjectEntryTarget& target);
 };
