@@ -292,10 +292,10 @@ void SceneStateClient::ReceiveHandshake(HandshakeStage received_handshake_stage,
 }
 
 bool SceneStateClient::ReceiveMovingObjectList(PacketReader& reader) {
-  // Swarm clones share the owner's registry.
-  if (!IsOwner()) return true;
   uint16_t remaining = 0;
   uint16_t count = 0;
+  // Swarm clones share the owner's registry: they follow the batches without reading the hashes.
+  if (!IsOwner()) return ReadBatchHeader(reader, "ReceiveMovingObjectList", remaining, count) && remaining == count;
   if (!ReadObjectListBatch(reader, "ReceiveMovingObjectList", true, *clientState, remaining, count)) return false;
   if (remaining != count) return false;
   Debug::Log("movingObjectsReceived=" + std::to_string(clientState->batchSentCount));
@@ -304,9 +304,9 @@ bool SceneStateClient::ReceiveMovingObjectList(PacketReader& reader) {
 }
 
 bool SceneStateClient::ReceiveStationaryObjectList(PacketReader& reader) {
-  if (!IsOwner()) return true;
   uint16_t remaining = 0;
   uint16_t count = 0;
+  if (!IsOwner()) return ReadBatchHeader(reader, "ReceiveStationaryObjectList", remaining, count) && remaining == count;
   if (!ReadObjectListBatch(reader, "ReceiveStationaryObjectList", false, *clientState, remaining, count)) return false;
   if (remaining != count) return false;
   Debug::Log("stationaryObjectsReceived=" + std::to_string(clientState->batchSentCount));

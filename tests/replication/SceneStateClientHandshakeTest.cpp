@@ -457,8 +457,11 @@ TEST_F(SceneStateClientHandshakeTest, DeferredEventThatThrowsIsReportedAndDroppe
 TEST_F(SceneStateClientHandshakeTest, SwarmCloneLeavesTheRegistryAndRunsOnlyClientStateEvents) {
   MakeClone();
   SceneState::mapServerIds.emplace();
+  // The clone follows the batches by their header alone.
   EXPECT_TRUE(Receive(ObjectList(HandshakeStage::MovingObjectList, 9, {1, 2, 3}), clone.get()));
-  EXPECT_EQ(1u, bytesRead);
+  EXPECT_EQ(5u, bytesRead);
+  EXPECT_EQ(HandshakeStage::MovingObjectList, cloneState->handshakeStage);
+  EXPECT_TRUE(Receive(ObjectList(HandshakeStage::MovingObjectList, 3, {4, 5, 6}), clone.get()));
   EXPECT_TRUE(SceneState::mapServerIds->empty());
   EXPECT_EQ(HandshakeStage::StationaryObjectList, cloneState->handshakeStage);
 
