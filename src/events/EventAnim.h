@@ -17,6 +17,7 @@ class EventAnim : public EventToGameObject {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -19,6 +19,7 @@ class EventMaterial : public EventToGameObject {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -1,7 +1,14 @@
 #include "events/EventSound.h"
 
+#include <string>
+
+#include "events/AudioReferenceManager.h"
 #include "events/EventWorldSize.h"
+#include "platform/components/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/MathFormat.h"
 #include "replication/BitPacker.h"
+#include "replication/SceneState.h"
 
 namespace VantrelSync {
 
@@ -29,6 +36,28 @@ void EventSound::Send(PacketWriter& writer) const {
   writer.WriteUShort(BitPacker::Pack16(pos.x, min.x, max.x));
   writer.WriteUShort(BitPacker::Pack16(pos.y, min.y, max.y));
   writer.WriteUShort(BitPacker::Pack16(pos.z, min.z, max.z));
+}
+
+namespace {
+std::string ClipName(const engine::AudioClip* clip) { return clip ? clip->name() : "null"; }
+}  // namespace
+
+bool EventSound::Execute() {
+  engine::GameObject* object = SceneState::GetGameObject(obj_id);
+  if (!object) return false;
+  auto* source = object->GetComponent<engine::AudioSource>();
+  if (source && object->activeInHierarchy()) {
+    if (clip_id != NoClip) source->SetClip(AudioReferenceManager::GetAudioClip(clip_id));
+    source->SetVolume(volume());
+    source->SetLoop(loop());
+    source->Play();
+    if (logSounds) ConsoleMessage("Playing sound " + ClipName(source->clip()) + " on " + object->name());
+  } else if (clip_id != NoClip) {
+    engine::AudioClip* clip = AudioReferenceManager::GetAudioClip(clip_id);
+    engine::AudioSource::PlayClipAtPoint(clip, pos, volume());
+    if (logSounds) ConsoleMessage("Playing sound " + ClipName(clip) + " at " + engine::ToString(pos));
+  }
+  return true;
 }
 
 }  // namespace VantrelSync

@@ -13,6 +13,8 @@ namespace VantrelSync {
 class EventSound : public EventToGameObject {
  public:
   static constexpr int32_t PoolCapacity = 512;
+  // The clip id that keeps the source's current clip.
+  static constexpr int16_t NoClip = -1;
 
   // Clip id in the audio clip list; -1 keeps the source's current clip.
   int16_t clip_id = 0;
@@ -30,6 +32,8 @@ class EventSound : public EventToGameObject {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // An active object with an audio source plays on it; otherwise the clip plays once at pos.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -12,6 +12,8 @@ class EventSoundStop : public EventToGameObject {
   static constexpr int32_t PoolCapacity = 512;
 
   EventSoundStop() : EventToGameObject(EventType::SoundStop) {}
+
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

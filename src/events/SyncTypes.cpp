@@ -1,5 +1,8 @@
 #include "events/SyncTypes.h"
 
+#include "events/AudioReferenceManager.h"
+#include "events/GameObjectReferenceManager.h"
+#include "events/MaterialReferenceManager.h"
 #include "events/ReplayAwareMonoBehaviour.h"
 #include "events/VantrelSyncAnimator.h"
 #include "events/VantrelSyncAvatar.h"
@@ -12,4 +15,7 @@ void RegisterSyncTypes() {
   VantrelSync::VantrelSyncAnimator::StaticType();
   VantrelSync::VantrelSyncAvatar::StaticType();
   VantrelSync::ReplayAwareMonoBehaviour::StaticType();
+  VantrelSync::AudioReferenceManager::StaticType();
+  VantrelSync::GameObjectReferenceManager::StaticType();
+  VantrelSync::MaterialReferenceManager::StaticType();
 }

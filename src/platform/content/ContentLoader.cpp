@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/components/AudioClip.h"
+#include "platform/components/Material.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/math/ColorUtility.h"
@@ -19,6 +21,14 @@ struct PendingReference {
   Ref<Object> target;
   const PropertyInfo* property;
   std::string path;
+  std::string pointer;
+};
+
+// A list property, set once every object exists since its entries may name objects of the document.
+struct PendingList {
+  Ref<Object> target;
+  const PropertyInfo* property;
+  json entries;
   std::string pointer;
 };
 
@@ -120,6 +130,11 @@ class Builder {
       }
       const TypeInfo& propertyType = property->propertyType();
       try {
+        if (property->isList()) {
+          if (value.is_array()) lists_.push_back({Ref<Object>(dynamic_cast<Object*>(target)), property, value, at});
+          else Error(at, "expected a list");
+          continue;
+        }
         if (propertyType.kind() == TypeKind::Class && value.is_object()) {
           // An inline object sets the fields of the value the property already holds (a material).
           Value current = property->GetValue(target);
@@ -134,7 +149,8 @@ class Builder {
         if (propertyType.kind() == TypeKind::Class && value.is_string()) {
           const std::string text = value.get<std::string>();
           if (!text.empty() && text[0] == '@') {
-            SetReference(target, property, ResolveTemplate(text.substr(1), at), at);
+            if (IsAssetType(propertyType)) SetAsset(target, property, text.substr(1), at);
+            else SetReference(target, property, ResolveTemplate(text.substr(1), at), at);
           } else {
             auto* object = dynamic_cast<Object*>(target);
             pending_.push_back({Ref<Object>(object), property, text, at});
@@ -171,6 +187,22 @@ class Builder {
       SetReference(target, pending.property, found, pending.pointer, componentName);
     }
     pending_.clear();
+    for (const auto& list : lists_) {
+      if (Object* target = list.target.get()) SetList(target, list, roots);
+    }
+    lists_.clear();
+  }
+
+  // The keys of an asset document: its name and its reflected properties.
+  void ApplyAsset(Object& asset, const json& node) {
+    for (const auto& [key, value] : node.items()) {
+      if (key != "name") continue;
+      if (value.is_string()) asset.SetName(value.get<std::string>());
+      else Error("/name", "expected a text");
+    }
+    json properties = node;
+    properties.erase("name");
+    ApplyProperties(&asset, asset.GetType(), properties, "");
   }
 
  private:
@@ -178,6 +210,76 @@ class Builder {
     GameObject* found = Resources::LoadTemplate(path);
     if (!found) Error(pointer, "no template " + path);
     return found;
+  }
+
+  static bool IsAssetType(const TypeInfo& type) {
+    return type.IsSubclassOf(Material::StaticType()) || type.IsSubclassOf(AudioClip::StaticType());
+  }
+
+  Object* ResolveAsset(const TypeInfo& type, const std::string& path, const std::string& pointer) {
+    Object* asset = nullptr;
+    if (type.IsSubclassOf(Material::StaticType())) asset = Resources::LoadMaterial(path);
+    else if (type.IsSubclassOf(AudioClip::StaticType())) asset = Resources::LoadAudioClip(path);
+    if (!asset) Error(pointer, "no " + type.name() + " " + path);
+    return asset;
+  }
+
+  void SetAsset(Reflected* target, const PropertyInfo* property, const std::string& path, const std::string& pointer) {
+    if (Object* asset = ResolveAsset(property->propertyType(), path, pointer))
+      property->SetValue(target, Value(asset->GetType(), asset));
+  }
+
+  // The object or component an entry names, as a value of `wanted`; empty (error logged) when none fits.
+  Value Referenced(GameObject* object, const TypeInfo& wanted, const std::string& componentName,
+                   const std::string& pointer) {
+    if (!object) return Value();
+    Reflected* value = nullptr;
+    if (GameObject::StaticType().IsSubclassOf(wanted) && componentName.empty()) {
+      value = object;
+    } else {
+      Component* component = componentName.empty() ? object->GetComponent(wanted) : object->GetComponent(componentName);
+      if (component && component->GetType().IsSubclassOf(wanted)) value = component;
+    }
+    if (!value) {
+      Error(pointer, object->name() + " has no " + (componentName.empty() ? wanted.name() : componentName));
+      return Value();
+    }
+    return Value(value->GetType(), value);
+  }
+
+  // One entry of a list property. A bad entry stays in the list as a null entry (after its error line),
+  // so the positions of the others, which may be ids shared with a server, do not move.
+  Value ListEntry(const json& entry, const TypeInfo& type, const std::vector<GameObject*>& roots,
+                  const std::string& pointer) {
+    if (type.kind() != TypeKind::Class || !entry.is_string()) return Convert(entry, type, pointer);
+    std::string path = entry.get<std::string>();
+    if (!path.empty() && path[0] == '@') {
+      if (IsAssetType(type)) {
+        Object* asset = ResolveAsset(type, path.substr(1), pointer);
+        return asset ? Value(asset->GetType(), asset) : Value();
+      }
+      return Referenced(ResolveTemplate(path.substr(1), pointer), type, "", pointer);
+    }
+    std::string componentName;
+    if (auto hash = path.find('#'); hash != std::string::npos) {
+      componentName = path.substr(hash + 1);
+      path.resize(hash);
+    }
+    GameObject* found = FindInDocument(roots, path);
+    if (!found) Error(pointer, "no object at " + entry.get<std::string>() + " in this document");
+    return Referenced(found, type, componentName, pointer);
+  }
+
+  void SetList(Object* target, const PendingList& list, const std::vector<GameObject*>& roots) {
+    const TypeInfo& type = *list.property->propertyType().elementType();
+    std::vector<Value> entries;
+    for (size_t i = 0; i < list.entries.size(); ++i)
+      entries.push_back(ListEntry(list.entries[i], type, roots, list.pointer + "/" + std::to_string(i)));
+    try {
+      list.property->SetElements(target, entries);
+    } catch (const std::exception& e) {
+      Error(list.pointer, e.what());
+    }
   }
 
   static GameObject* FindInDocument(const std::vector<GameObject*>& roots, const std::string& path) {
@@ -193,21 +295,10 @@ class Builder {
 
   void SetReference(Reflected* target, const PropertyInfo* property, GameObject* object, const std::string& pointer,
                     const std::string& componentName = "") {
-    if (!object) return;
-    const TypeInfo& wanted = property->propertyType();
-    Reflected* value = nullptr;
-    if (GameObject::StaticType().IsSubclassOf(wanted) && componentName.empty()) {
-      value = object;
-    } else {
-      Component* component = componentName.empty() ? object->GetComponent(wanted) : object->GetComponent(componentName);
-      if (component && component->GetType().IsSubclassOf(wanted)) value = component;
-    }
-    if (!value) {
-      Error(pointer, object->name() + " has no " + (componentName.empty() ? wanted.name() : componentName));
-      return;
-    }
+    const Value value = Referenced(object, property->propertyType(), componentName, pointer);
+    if (value.isNone()) return;
     try {
-      property->SetValue(target, Value(value->GetType(), value));
+      property->SetValue(target, value);
     } catch (const std::exception& e) {
       Error(pointer, e.what());
     }
@@ -283,6 +374,7 @@ class Builder {
       }
       case TypeKind::Void:
       case TypeKind::Class:
+      case TypeKind::List:
         break;
     }
     return fail("a reference by path");
@@ -290,6 +382,7 @@ class Builder {
 
   std::string label_;
   std::vector<PendingReference> pending_;
+  std::vector<PendingList> lists_;
 };
 
 bool Parse(std::string_view text, const std::string& label, json& document) {
@@ -328,6 +421,28 @@ GameObject* ContentLoader::BuildTemplate(std::string_view text, const std::strin
   GameObject* root = builder.BuildObject(document, "");
   if (root) builder.ResolveReferences({root});
   return root;
+}
+
+bool ContentLoader::BuildAsset(std::string_view text, const std::string& label, Object& asset) {
+  json document;
+  if (!Parse(text, label, document)) return false;
+  Builder builder(label);
+  if (!document.is_object()) {
+    builder.Error("", "an asset is an object of its properties");
+    return false;
+  }
+  builder.ApplyAsset(asset, document);
+  builder.ResolveReferences({});
+  return true;
+}
+
+bool ContentLoader::LoadAssetFile(const std::filesystem::path& file, Object& asset) {
+  try {
+    return BuildAsset(ReadTextFile(file), file.lexically_relative(Resources::root()).string(), asset);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Content: ") + e.what());
+    return false;
+  }
 }
 
 bool ContentLoader::LoadScene(std::string_view resourcePath, std::vector<GameObject*>& roots) {

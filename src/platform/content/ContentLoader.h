@@ -12,6 +12,7 @@
 namespace engine {
 
 class GameObject;
+class Object;
 
 class ContentLoader {
  public:
@@ -24,6 +25,10 @@ class ContentLoader {
   // template document is one object.
   static bool BuildScene(std::string_view text, const std::string& label, std::vector<GameObject*>& roots);
   static GameObject* BuildTemplate(std::string_view text, const std::string& label);
+  // An asset document: "name" and the asset's reflected properties, set on `asset`. False (error logged)
+  // when the text is not a JSON object; bad fields are reported and skipped as elsewhere.
+  static bool BuildAsset(std::string_view text, const std::string& label, Object& asset);
+  static bool LoadAssetFile(const std::filesystem::path& file, Object& asset);
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/components/AudioClip.h"
+#include "platform/components/Material.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Debug.h"
@@ -25,15 +27,48 @@ std::unordered_map<std::string, Ref<GameObject>>& Templates() {
   return templates;
 }
 
+// Shared with whatever holds them; the cache only keeps each one from being built twice.
+std::unordered_map<std::string, std::shared_ptr<Asset>>& Assets() {
+  static std::unordered_map<std::string, std::shared_ptr<Asset>> assets;
+  return assets;
+}
+
+template <class T>
+T* LoadAsset(std::string_view path, const char* kind, std::shared_ptr<T> (*make)()) {
+  const std::string key = std::string(kind) + ":" + std::string(path);
+  auto& assets = Assets();
+  if (auto found = assets.find(key); found != assets.end()) return static_cast<T*>(found->second.get());
+  const std::filesystem::path file = Resources::Locate(path);
+  if (file.empty()) {
+    Debug::LogError("Resources: no " + std::string(kind) + " at " + std::string(path));
+    return nullptr;
+  }
+  std::shared_ptr<T> asset = make();
+  asset->SetName(file.stem().string());
+  if (!ContentLoader::LoadAssetFile(file, *asset)) return nullptr;
+  assets[key] = asset;
+  return asset.get();
+}
+
 }  // namespace
 
 const std::filesystem::path& Resources::root() { return Root(); }
 void Resources::SetRoot(std::filesystem::path root) {
   Root() = std::move(root);
   Templates().clear();
+  Assets().clear();
+}
+
+bool Resources::IsInsideRoot(std::string_view path) {
+  const std::filesystem::path relative(path);
+  if (relative.empty() || relative.has_root_path()) return false;
+  for (const auto& part : relative)
+    if (part == "..") return false;
+  return true;
 }
 
 std::filesystem::path Resources::Locate(std::string_view path) {
+  if (!IsInsideRoot(path)) return {};
   const std::filesystem::path base = Root() / std::filesystem::path(path);
   for (const char* extension : {".json", ".txt", ""}) {
     std::filesystem::path candidate = base;
@@ -64,9 +99,18 @@ GameObject* Resources::LoadTemplate(std::string_view path) {
   return object;
 }
 
+Material* Resources::LoadMaterial(std::string_view path) {
+  return LoadAsset<Material>(path, "material", [] { return Material::Create(); });
+}
+
+AudioClip* Resources::LoadAudioClip(std::string_view path) {
+  return LoadAsset<AudioClip>(path, "audio clip", [] { return AudioClip::Create("", 0); });
+}
+
 void Resources::ResetStatics() {
   Root() = VANTREL_RESOURCES_DIR;
   Templates().clear();
+  Assets().clear();
 }
 
 std::string ReadTextFile(const std::filesystem::path& file) {

@@ -3,13 +3,16 @@
 // The root is the resources/ folder of the build unless a program or test points elsewhere.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
+class AudioClip;
 class GameObject;
+class Material;
 
 class Resources {
  public:
@@ -17,7 +20,10 @@ class Resources {
   static void SetRoot(std::filesystem::path root);
 
   // The file for a resource path: <root>/<path>.json, then .txt, then the path as given; empty if none.
+  // Paths come from content, so one that could leave the root (absolute, or with a ".." part) finds
+  // nothing.
   static std::filesystem::path Locate(std::string_view path);
+  static bool IsInsideRoot(std::string_view path);
 
   // Text of a resource; nullopt when there is no such resource. Throws std::runtime_error when the file
   // exists but cannot be read.
@@ -26,6 +32,12 @@ class Resources {
   // A template by path ("templates/Crate"), built once and kept out of the world; null (with an error
   // line) when missing or malformed. Clone it with Instantiate.
   static GameObject* LoadTemplate(std::string_view path);
+
+  // Assets by path ("materials/Stone", "clips/Door"), each a JSON document of the asset's properties
+  // (docs/content.md), built once and shared; null (with an error line) when missing or malformed. A
+  // document without "name" names the asset after the file.
+  static Material* LoadMaterial(std::string_view path);
+  static AudioClip* LoadAudioClip(std::string_view path);
 
   static void ResetStatics();
 };

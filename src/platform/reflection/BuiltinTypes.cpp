@@ -1,4 +1,6 @@
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "platform/reflection/TypeOf.h"
 #include "platform/reflection/TypeRegistry.h"
@@ -71,5 +73,16 @@ const TypeInfo& Reflected::StaticType() {
   return info;
 }
 const TypeInfo& Reflected::GetType() const { return StaticType(); }
+
+const TypeInfo& BuiltinTypes::ListOf(const TypeInfo& element) {
+  // Kept here rather than in the registry: a list type is named by its element, never looked up by name.
+  static std::map<const TypeInfo*, std::unique_ptr<TypeInfo>> lists;
+  std::unique_ptr<TypeInfo>& list = lists[&element];
+  if (!list) {
+    list = std::make_unique<TypeInfo>("List<" + element.name() + ">", TypeKind::List);
+    list->elementType_ = &element;
+  }
+  return *list;
+}
 
 }  // namespace engine

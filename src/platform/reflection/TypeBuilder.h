@@ -84,6 +84,23 @@ class TypeBuilder {
                [member](Reflected* target) { return ToValue(Self(target)->*member); },
                [member](Reflected* target, const Value& v) { Self(target)->*member = FromValue<V>(v); });
   }
+  // A list data member (std::vector), read and written element by element.
+  template <class E>
+  TypeBuilder& Field(std::string name, std::vector<E> T::*member) {
+    using Element = ListElement<E>;
+    PropertyInfo::ListAccess list{
+        [member](Reflected* target) { return (Self(target)->*member).size(); },
+        [member](Reflected* target, size_t index) { return Element::In((Self(target)->*member)[index]); },
+        [member](Reflected* target, std::span<const Value> values) {
+          std::vector<E> entries;
+          entries.reserve(values.size());
+          for (const Value& v : values) entries.push_back(Element::Out(v));  // converts all before replacing
+          Self(target)->*member = std::move(entries);
+        }};
+    info_.declaredProperties_.push_back(
+        std::make_unique<PropertyInfo>(std::move(name), &detail::TypeOfDecayed<std::vector<E>>, info_, std::move(list)));
+    return *this;
+  }
   // A read-only data member.
   template <class V>
   TypeBuilder& ReadOnlyField(std::string name, V T::*member) {

@@ -14,6 +14,9 @@ PropertyInfo::PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo
       getter_(std::move(getter)),
       setter_(std::move(setter)) {}
 
+PropertyInfo::PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo& declaringType, ListAccess list)
+    : name_(std::move(name)), type_(type), declaringType_(&declaringType), isStatic_(false), list_(std::move(list)) {}
+
 void PropertyInfo::CheckTarget(Reflected* target) const {
   if (isStatic_) return;
   if (!target) throw ReflectionError("Non-static property requires a target.");
@@ -31,6 +34,27 @@ void PropertyInfo::SetValue(Reflected* target, const Value& value) const {
   if (!setter_) throw ReflectionError("Property set method not found.");
   CheckTarget(target);
   setter_(target, value);
+}
+
+void PropertyInfo::CheckList(Reflected* target) const {
+  if (!isList()) throw ReflectionError("Property " + name_ + " is not a list.");
+  CheckTarget(target);
+}
+
+size_t PropertyInfo::GetCount(Reflected* target) const {
+  CheckList(target);
+  return list_.count(target);
+}
+
+Value PropertyInfo::GetElement(Reflected* target, size_t index) const {
+  CheckList(target);
+  if (index >= list_.count(target)) throw ReflectionError("Index was out of range.");
+  return list_.element(target, index);
+}
+
+void PropertyInfo::SetElements(Reflected* target, std::span<const Value> elements) const {
+  CheckList(target);
+  list_.assign(target, elements);
 }
 
 MethodInfo::MethodInfo(std::string name, TypeOfFunction result, std::vector<TypeOfFunction> parameters,

@@ -26,7 +26,7 @@ class ReflectionError : public std::runtime_error {
 
 enum class TypeKind : uint8_t {
   Void, Bool, Int, UInt, Float, Double, Char, String,
-  Vector2, Vector3, Vector4, Quaternion, Color, Enum, Class
+  Vector2, Vector3, Vector4, Quaternion, Color, Enum, Class, List
 };
 
 using TypeOfFunction = const TypeInfo& (*)();
@@ -35,9 +35,17 @@ class PropertyInfo {
  public:
   using Getter = std::function<Value(Reflected*)>;
   using Setter = std::function<void(Reflected*, const Value&)>;
+  // A list property (a std::vector field) is read and written element by element; its whole value has
+  // no Value form, so GetValue and SetValue refuse it.
+  struct ListAccess {
+    std::function<size_t(Reflected*)> count;
+    std::function<Value(Reflected*, size_t)> element;
+    std::function<void(Reflected*, std::span<const Value>)> assign;
+  };
 
   PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo& declaringType, bool isStatic, Getter getter,
                Setter setter);
+  PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo& declaringType, ListAccess list);
 
   const std::string& name() const { return name_; }
   const TypeInfo& propertyType() const { return type_(); }
@@ -51,8 +59,17 @@ class PropertyInfo {
   Value GetValue(Reflected* target) const;
   void SetValue(Reflected* target, const Value& value) const;
 
+  // List properties only (propertyType() of kind List); ReflectionError otherwise, on an index past the
+  // end, or on an element of the wrong type (the list is then left as it was).
+  bool isList() const { return static_cast<bool>(list_.count); }
+  size_t GetCount(Reflected* target) const;
+  Value GetElement(Reflected* target, size_t index) const;
+  // Replaces the whole list; an empty value is a null entry.
+  void SetElements(Reflected* target, std::span<const Value> elements) const;
+
  private:
   void CheckTarget(Reflected* target) const;
+  void CheckList(Reflected* target) const;
 
   std::string name_;
   TypeOfFunction type_;
@@ -60,6 +77,7 @@ class PropertyInfo {
   bool isStatic_;
   Getter getter_;
   Setter setter_;
+  ListAccess list_;
 };
 
 class MethodInfo {
@@ -111,6 +129,8 @@ class TypeInfo {
     int32_t value;
   };
   const std::vector<Enumerator>& enumerators() const { return enumerators_; }
+  // The type of the entries (List kind), else null.
+  const TypeInfo* elementType() const { return elementType_; }
   // Value of an enumerator by name, or nullptr.
   const int32_t* EnumValue(std::string_view name) const;
 
@@ -134,6 +154,7 @@ class TypeInfo {
   int64_t minimum_ = 0;
   uint64_t maximum_ = 0;
   std::vector<Enumerator> enumerators_;
+  const TypeInfo* elementType_ = nullptr;
   std::vector<std::unique_ptr<PropertyInfo>> declaredProperties_;
   std::vector<std::unique_ptr<MethodInfo>> declaredMethods_;
   std::function<std::unique_ptr<Component>()> factory_;

@@ -6,8 +6,10 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/reflection/Reflected.h"
@@ -39,6 +41,8 @@ class BuiltinTypes {
   static const TypeInfo& Color();
   // An enumeration type; the registry keeps it so content can name it.
   static const TypeInfo& DefineEnum(const char* name, std::initializer_list<TypeInfo::Enumerator> enumerators);
+  // "List<Element>", one per element type.
+  static const TypeInfo& ListOf(const TypeInfo& element);
 };
 
 template <class T>
@@ -64,6 +68,33 @@ concept ReflectedRef = requires { typename RefTarget<T>::type; };
 
 template <class T>
 const TypeInfo& TypeOf();
+template <class T>
+Value ToValue(const T& v);
+template <class T>
+T FromValue(const Value& value);
+
+// How an entry of a list field crosses reflection. Entries are reflectable values, or shared assets
+// (std::shared_ptr<T>), which cross as T* and are shared again on the way in.
+template <class E>
+struct ListElement {
+  using Reflectable = E;
+  static Value In(const E& e) { return ToValue(e); }
+  static E Out(const Value& v) { return FromValue<E>(v); }
+};
+template <class T>
+struct ListElement<std::shared_ptr<T>> {
+  using Reflectable = T*;
+  static Value In(const std::shared_ptr<T>& e) { return ToValue(e.get()); }
+  static std::shared_ptr<T> Out(const Value& v) {
+    T* asset = FromValue<T*>(v);
+    return asset ? std::static_pointer_cast<T>(asset->shared_from_this()) : nullptr;
+  }
+};
+
+template <class T>
+struct IsList : std::false_type {};
+template <class E>
+struct IsList<std::vector<E>> : std::true_type {};
 
 namespace detail {
 template <class T>
@@ -92,6 +123,8 @@ const TypeInfo& TypeOfImpl() {
   else if constexpr (ReflectedPointer<U>) return std::remove_cv_t<std::remove_pointer_t<U>>::StaticType();
   else if constexpr (ReflectedRef<U>) return RefTarget<U>::type::StaticType();
   else if constexpr (std::is_base_of_v<Reflected, U>) return U::StaticType();
+  else if constexpr (IsList<U>::value)
+    return BuiltinTypes::ListOf(TypeOf<typename ListElement<typename U::value_type>::Reflectable>());
   else static_assert(sizeof(U) == 0, "type is not reflectable");
 }
 
