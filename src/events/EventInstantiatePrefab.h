@@ -18,6 +18,8 @@ class EventInstantiatePrefab : public InstantiatePrefabCommon {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Creates the object under the root; failures are logged and the event is consumed.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

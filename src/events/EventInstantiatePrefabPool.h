@@ -18,6 +18,9 @@ class EventInstantiatePrefabPool : public InstantiatePrefabCommon {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Creates the container and its members; count 0 still creates prefab_0. Failures are logged and the
+  // event is consumed.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

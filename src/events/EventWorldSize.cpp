@@ -1,5 +1,8 @@
 #include "events/EventWorldSize.h"
 
+#include "connection/ClientCore.h"
+#include "platform/math/MathFormat.h"
+
 namespace VantrelSync {
 
 namespace {
@@ -37,6 +40,11 @@ void EventWorldSize::Send(PacketWriter& writer) const {
   SceneEvent::Send(writer);
   WriteVector(writer, worldMin);
   WriteVector(writer, worldMax);
+}
+
+bool EventWorldSize::Execute() {
+  ClientCore::ConsoleMessage("Received WorldSize: " + engine::ToString(worldMin) + " - " + engine::ToString(worldMax));
+  return true;
 }
 
 void EventWorldSize::ResetStatics() {

@@ -22,6 +22,8 @@ class EventWorldSize : public SceneEvent {
   void Receive(PacketReader& reader) override;
   // Writes the current worldMin and worldMax.
   void Send(PacketWriter& writer) const override;
+  // Reports the bounds on the console; they took effect when the record was read.
+  bool Execute() override;
 
   static void ResetStatics();
 };
