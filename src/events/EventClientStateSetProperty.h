@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "events/SceneEvent.h"
 
 class ClientState;
+
+namespace engine {
+class PropertyInfo;
+}  // namespace engine
 
 namespace VantrelSync {
 
@@ -26,6 +31,14 @@ class EventClientStateSetProperty : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Never asks for a retry.
+  bool Execute() override;
+
+  // The first public property of ClientState whose name hash is property_hash, or null.
+  const engine::PropertyInfo* GetProperty() const;
+
+  // "RPC: " + message on the client console.
+  void ConsoleMessage(std::string_view message) const override;
 };
 
 }  // namespace VantrelSync

@@ -1,5 +1,9 @@
 #include "events/EventComponentEnableWithPosition.h"
 
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "replication/SceneState.h"
+
 namespace VantrelSync {
 
 int32_t EventComponentEnableWithPosition::GetDataSize() const { return EventComponentEnable::GetDataSize() + 12; }
@@ -16,6 +20,13 @@ void EventComponentEnableWithPosition::Send(PacketWriter& writer) const {
   writer.WriteFloat(pos.x);
   writer.WriteFloat(pos.y);
   writer.WriteFloat(pos.z);
+}
+
+bool EventComponentEnableWithPosition::Execute() {
+  engine::GameObject* object = SceneState::GetGameObject(obj_id);
+  if (!object) return false;
+  object->transform()->SetPosition(pos);
+  return EventComponentEnable::Execute();
 }
 
 }  // namespace VantrelSync

@@ -20,6 +20,8 @@ class EventComponentEnableWithPosition : public EventComponentEnable {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Places the object, then enables as a plain enable event (whose first-state record has no position).
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -20,6 +20,9 @@ class EventComponentInvokeMethodWithArgs : public EventComponentInvokeMethod {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Calls the method whose parameter count equals the number of ","-separated parts of args (an empty
+  // args is one empty part). Never asks for a retry.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -1,11 +1,20 @@
 #pragma once
-// Sets a public property of one component of a synchronised object from value text.
+// Sets a public property of one component of a synchronised object from value text. The value a
+// property had before its first event is kept, so a round restart can put every touched property back;
+// "text" set on an object named NameTag also keeps the people list's nickname map.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "events/EventTargets.h"
+#include "platform/reflection/Value.h"
+
+namespace engine {
+class Component;
+}  // namespace engine
 
 namespace VantrelSync {
 
@@ -13,8 +22,14 @@ class EventComponentSetProperty : public EventToComponent {
  public:
   static constexpr int32_t PoolCapacity = 2048;
 
+  // (object id, component index, property hash) -> a set-property event holding the value text the
+  // property had just before the first event for that target. Ordered by target so a reset replays the
+  // records in the same order on every run. Defined in the source file, where the class is complete.
+  using Target = std::tuple<int16_t, uint8_t, int32_t>;
+  static std::map<Target, EventComponentSetProperty> defaultValues;
+
   // Object id -> the nickname its name tag shows, for the people list; the handshake's nickname stage
-  // starts it afresh.
+  // and a round restart start it afresh.
   static inline std::map<int16_t, std::string> mapNicknames;
 
   // NameHash of the property's name.
@@ -30,6 +45,21 @@ class EventComponentSetProperty : public EventToComponent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // false while the object, the component or the property is not there yet.
+  bool Execute() override;
+
+  // The first public property of the target component whose name hash is property_hash, and that
+  // component; null otherwise (with a console line when the object was found).
+  const engine::PropertyInfo* GetProperty(engine::Component*& component) const;
+
+  // Prepares this event from a plain property name and, unless `newValue` is empty, the value to send
+  // (whose text must parse back for the property's type). Logs and returns false when the target
+  // object, component or property is missing or the value does not convert. Like ObjectToString,
+  // throws for a null object as the value.
+  bool BindProperty(std::string_view propertyName, const engine::Value& newValue = {});
+
+  // Replays every recorded first value, then forgets the nicknames.
+  static void ResetAllToInitialState();
 
   static void ResetStatics();
 

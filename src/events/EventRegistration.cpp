@@ -23,6 +23,7 @@
 #include "events/EventSoundStop.h"
 #include "events/EventTimeScale.h"
 #include "events/EventWorldSize.h"
+#include "replication/SceneState.h"
 
 namespace VantrelSync {
 
@@ -50,6 +51,17 @@ void RegisterEventClasses() {
   SceneEvent::Register<EventComponentEnable>();
   SceneEvent::Register<EventComponentEnableWithPosition>();
   SceneEvent::Register<EventTimeScale>();
+
+  // A round restart puts the replicated property values and enable states back; added once however often
+  // this runs.
+  static const bool resetHooksAdded = [] {
+    SceneState::AddFrameCountResetHook(SceneState::FrameCountReset::PropertyValues,
+                                       &EventComponentSetProperty::ResetAllToInitialState);
+    SceneState::AddFrameCountResetHook(SceneState::FrameCountReset::EnableStates,
+                                       &EventComponentEnable::ResetAllToInitialState);
+    return true;
+  }();
+  (void)resetHooksAdded;
 }
 
 }  // namespace VantrelSync
