@@ -34,6 +34,9 @@ class EventAvatar : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Places the camera (no avatar) or the avatar and sets the interface mode, the replay flag and the
+  // player id. false while the avatar object is not registered yet.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

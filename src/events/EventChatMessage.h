@@ -17,6 +17,8 @@ class EventChatMessage : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Logs the line and adds it to the chat box.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

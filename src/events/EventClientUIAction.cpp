@@ -11,4 +11,6 @@ void EventClientUIAction::Send(PacketWriter& writer) const {
   SendString(writer, action);
 }
 
+bool EventClientUIAction::Execute() { return true; }
+
 }  // namespace VantrelSync

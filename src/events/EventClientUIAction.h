@@ -18,6 +18,8 @@ class EventClientUIAction : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Meant for the server: nothing to apply on the client.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -74,4 +74,6 @@ void EventNickname::Send(PacketWriter& writer) const {
   SendString(writer, nickname);
 }
 
+bool EventNickname::Execute() { return true; }
+
 }  // namespace VantrelSync

@@ -19,6 +19,8 @@ class EventNickname : public SceneEvent {
   // the control characters tab to carriage return and next line, not only ASCII spaces.
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Meant for the server: nothing to apply on the client.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -11,4 +11,6 @@ void EventPlayerState::Send(PacketWriter& writer) const {
   writer.WriteByte(state);
 }
 
+bool EventPlayerState::Execute() { return true; }
+
 }  // namespace VantrelSync

@@ -17,6 +17,8 @@ class EventPlayerState : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // Meant for the server: nothing to apply on the client.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

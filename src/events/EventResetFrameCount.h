@@ -8,6 +8,9 @@ namespace VantrelSync {
 class EventResetFrameCount : public SceneEvent {
  public:
   EventResetFrameCount() : SceneEvent(EventType::ResetFrameCount) {}
+
+  // The registry's frame count back to 0 and the recorded state of the round put back.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -16,6 +16,8 @@ class EventResyncTime : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  // The receiver resynchronises, delayed by delay_ms when it is not 0.
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -16,6 +16,7 @@ class EventTimeScale : public SceneEvent {
   int32_t GetDataSize() const override;
   void Receive(PacketReader& reader) override;
   void Send(PacketWriter& writer) const override;
+  bool Execute() override;
 };
 
 }  // namespace VantrelSync

@@ -1,14 +1,17 @@
 #pragma once
 // Back to the start: every static that a receiver test can change, in the registry, the receiver, the
-// client core and its statistics, the client state, the heads-up display chat, the spawn root and the
-// events.
+// client core and its statistics, the client state, the heads-up display chat, the interface state,
+// the spawn root and the events.
 
 #include "connection/ClientCore.h"
 #include "diagnostics/ClientStats.h"
+#include "events/EventComponentEnable.h"
 #include "events/EventComponentSetProperty.h"
+#include "events/EventLoadScene.h"
 #include "events/EventWorldSize.h"
 #include "events/SceneEvent.h"
 #include "presentation/hud/HUDUI.h"
+#include "presentation/ui/UIState.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
@@ -25,8 +28,11 @@ inline void ResetReceiverStatics() {
   HUDUI::ResetStatics();
   SpawnRoot::ResetStatics();
   VantrelSync::SceneEvent::ResetStatics();
+  VantrelSync::EventComponentEnable::ResetStatics();
   VantrelSync::EventComponentSetProperty::ResetStatics();
   VantrelSync::EventWorldSize::ResetStatics();
+  VantrelSync::EventLoadScene::ResetStatics();
+  UIState::ResetStatics();
 }
 
 }  // namespace test_support
