@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -268,18 +269,19 @@ void SceneStateClient::ReceiveHandshake(HandshakeStage received_handshake_stage,
                         ReadPosition(reader));
         return;
       }
-      VantrelSync::EventAvatar avatar;
-      avatar.clientState = clientState;
-      avatar.Receive(reader);
+      auto avatar = std::make_unique<VantrelSync::EventAvatar>();
+      avatar->clientState = clientState;
+      avatar->Receive(reader);
       if (reader.HasFailedReads()) {
         Debug::LogError("ERROR: HandshakeStage.Avatar HasFailedReads=" + Str(true) + " at " + ReadPosition(reader));
         return;
       }
-      clientState->Reinitialise(std::abs(static_cast<int>(avatar.clientID)));
+      clientState->Reinitialise(std::abs(static_cast<int>(avatar->clientID)));
       if (inspectEvent) {
-        inspectEvent(avatar);
+        inspectEvent(*avatar);
       } else {
-        avatar.Execute();
+        // An avatar whose object has not registered yet (its scene still loading) binds after the load.
+        ExecuteOrKeep(std::move(avatar));
       }
       clientState->NextHandshakeStage();
       return;
@@ -368,15 +370,19 @@ bool SceneStateClient::ReadAndExecuteEvent(uint8_t event_type, PacketReader& rea
   }
   // Swarm clones share the owner's scene; only their own client state is theirs to change.
   if (!IsOwner() && !IsClientStateProperty(*e)) return true;
+  ExecuteOrKeep(std::move(e));
+  return true;
+}
+
+void SceneStateClient::ExecuteOrKeep(std::unique_ptr<SceneEvent> e) {
   try {
     if (!e->Execute()) {
-      Debug::Log("Couldn't execute event " + EventTypeName(event_type) + " adding to later list.");
+      Debug::Log("Couldn't execute event " + EventTypeName(e->type) + " adding to later list.");
       eventsToTryLater.push_back(std::move(e));
     }
   } catch (const std::exception& ex) {
     Debug::LogError("ReceiveAndExecuteEvents: Exception " + std::string(ex.what()));
   }
-  return true;
 }
 
 void SceneStateClient::ExecuteAnyWaitingEvents() {

@@ -166,6 +166,8 @@ class SceneStateClient : public SceneState {
   // The state packet after its stage byte.
   bool ReceiveStatePacket(PacketReader& reader, bool is_first_instance);
   bool IsOwner() const { return SceneState::instance == this; }
+  // Executes a received event; one that cannot run yet waits for the next scene load.
+  void ExecuteOrKeep(std::unique_ptr<VantrelSync::SceneEvent> e);
 
   bool destroyed_ = false;
 };

@@ -522,6 +522,23 @@ TEST_F(SceneStateClientHandshakeTest, AvatarStageRestartsTheSessionAndAdvances) 
   EXPECT_EQ(HandshakeStage::LastAnimations, state->handshakeStage);
 }
 
+TEST_F(SceneStateClientHandshakeTest, AvatarStageWaitsForAnAvatarStillLoading) {
+  state->handshakeStage = HandshakeStage::Avatar;
+  StatePacketBuilder b = Stage(HandshakeStage::Avatar);
+  b.Byte(static_cast<uint8_t>(EventType::Avatar));
+  Avatar(b, 0, 7);
+  EXPECT_TRUE(Receive(b));
+  EXPECT_EQ(HandshakeStage::LastAnimations, state->handshakeStage);
+  ASSERT_EQ(1u, receiver->eventsToTryLater.size());
+  EXPECT_TRUE(log.Contains("Couldn't execute event Avatar adding to later list."));
+
+  engine::GameObject* avatar = engine::GameObject::Create("Avatar");
+  ASSERT_EQ(0, SceneState::RegisterMovingObject(avatar));
+  receiver->ExecuteAnyWaitingEvents();
+  EXPECT_TRUE(receiver->eventsToTryLater.empty());
+  EXPECT_EQ(avatar, state->objAvatar.get());
+}
+
 TEST_F(SceneStateClientHandshakeTest, AvatarStageErrorsKeepTheStage) {
   struct Case {
     const char* name;
