@@ -18,7 +18,11 @@ class Time {
   // 1 in the first frame.
   static int frameCount() { return frameCount_; }
   static float timeScale() { return timeScale_; }
-  static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  // Negative scales stop time; NaN is refused (it would poison every later time).
+  static void SetTimeScale(float scale) {
+    if (scale != scale) return;
+    timeScale_ = scale < 0 ? 0 : scale;
+  }
   // A long stall (debugger, loading) does not advance game time by more than this in one frame.
   static constexpr float maximumDeltaTime = 1.0f / 3.0f;
   static constexpr float fixedDeltaTime = 0.02f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -42,6 +43,13 @@ TEST_F(FrameLoopTest, ScaledAndUnscaledTimeFollowTheClock) {
   Frame(0.1);
   EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
   EXPECT_EQ(Time::frameCount(), 4);
+
+  // A NaN scale from outside is refused; a negative one stops time.
+  Time::SetTimeScale(0.5f);
+  Time::SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+  Time::SetTimeScale(-2.0f);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
 }
 
 TEST_F(FrameLoopTest, LongStallIsCappedInGameTimeButNotInRealTime) {
