@@ -8,11 +8,6 @@
 
 namespace VantrelSync {
 
-bool SceneEvent::Execute() {
-  ConsoleMessage("Execute: " + EventTypeName(type) + " events are not executed by this client yet");
-  return true;
-}
-
 void SceneEvent::ConsoleMessage(std::string_view message) const {
   if (SceneState::isClient()) ClientCore::ConsoleMessage(message);
 }

@@ -3,11 +3,8 @@
 // handshake; the client sends a few of its own (chat, nickname, interface actions, player state).
 //
 // Concrete events derive from SceneEvent (or EventToGameObject / EventToComponent, EventTargets.h),
-// set their type code in their constructor and override GetDataSize, Receive and Send for their body.
-// Execute is where an event changes the client's scene. The base Execute does not apply anything: it
-// sends one console line saying that this client does not execute events of this type yet and reports
-// the event as done (true), so an event type whose Execute is not written yet is never retried. Each
-// concrete event overrides Execute once its effect on the scene is built.
+// set their type code in their constructor, override GetDataSize, Receive and Send for their body, and
+// Execute, where the event changes the client's scene.
 //
 // CreateEvent builds events through a table of factories, one per type code, filled by
 // RegisterFactory / Register<T>() when the game starts (objects of a static library that only register
@@ -54,8 +51,8 @@ class SceneEvent {
   // Writes the type byte, then the body.
   virtual void Send(PacketWriter& writer) const { writer.WriteByte(type); }
   // true: done with (also after a failure that was reported); false: the target is not there yet, keep
-  // the event and execute it again later. See the header comment for the base behaviour.
-  virtual bool Execute();
+  // the event and execute it again later.
+  virtual bool Execute() = 0;
 
   // One console line about this event; events addressed to an object prefix its id.
   virtual void ConsoleMessage(std::string_view message) const;

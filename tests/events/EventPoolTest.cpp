@@ -13,6 +13,7 @@ class PooledSound : public SceneEvent {
  public:
   static constexpr int32_t PoolCapacity = 3;
   PooledSound() : SceneEvent(EventType::Sound) {}
+  bool Execute() override { return true; }
 };
 
 class EventPoolTest : public ::testing::Test {

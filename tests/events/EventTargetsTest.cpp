@@ -24,6 +24,7 @@ namespace {
 class TargetEvent : public EventToComponent {
  public:
   TargetEvent() : EventToComponent(EventType::ComponentEnable) {}
+  bool Execute() override { return true; }
 };
 
 std::vector<uint8_t> SentBy(const SceneEvent& event) {

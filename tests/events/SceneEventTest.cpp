@@ -19,11 +19,13 @@ class NoteEvent : public SceneEvent {
  public:
   uint8_t volume = 0;
   NoteEvent() : SceneEvent(EventType::Sound) {}
+  bool Execute() override { return true; }
 };
 
 class ObjectNoteEvent : public EventToGameObject {
  public:
   ObjectNoteEvent() : EventToGameObject(EventType::Anim) {}
+  bool Execute() override { return true; }
 };
 
 class SceneEventTest : public ::testing::Test {
@@ -96,25 +98,25 @@ TEST_F(SceneEventTest, BaseRecordIsTheTypeByteAlone) {
   EXPECT_EQ(reader.GetBytesRead(), 0u);
 }
 
-TEST_F(SceneEventTest, UnimplementedExecuteReportsOnTheConsoleAndIsDone) {
+TEST_F(SceneEventTest, ConsoleLinesNameTheAddressedObjectAndTheRecordSize) {
   NoteEvent plain;
-  EXPECT_TRUE(plain.Execute());
-  EXPECT_EQ(ClientCore::consoleText, "Execute: Sound events are not executed by this client yet");
+  plain.ConsoleMessage("hello");
+  EXPECT_EQ(ClientCore::consoleText, "hello");
 
   ClientCore::ResetStatics();
   ObjectNoteEvent addressed;
   addressed.obj_id = 42;
-  EXPECT_TRUE(addressed.Execute());
-  EXPECT_EQ(ClientCore::consoleText, "[42]: Execute: Anim events are not executed by this client yet (3 bytes)");
-  EXPECT_TRUE(log.Contains("ConsoleMessage: [42]: Execute: Anim"));
+  addressed.ConsoleMessage("hello");
+  EXPECT_EQ(ClientCore::consoleText, "[42]: hello (3 bytes)");
+  EXPECT_TRUE(log.Contains("ConsoleMessage: [42]: hello"));
 }
 
 TEST_F(SceneEventTest, ConsoleLinesAreWrittenOnlyByTheClient) {
   SceneState::isServer = true;
   ObjectNoteEvent addressed;
-  EXPECT_TRUE(addressed.Execute());
+  addressed.ConsoleMessage("hello");
   NoteEvent plain;
-  EXPECT_TRUE(plain.Execute());
+  plain.ConsoleMessage("hello");
   EXPECT_EQ(ClientCore::consoleLine, 0);
 }
 

@@ -15,6 +15,8 @@
 #include "connection/NetworkClient.h"
 #include "connection/PacketWriter.h"
 #include "diagnostics/ClientStats.h"
+#include "events/EventChatMessage.h"
+#include "events/EventResetFrameCount.h"
 #include "events/EventWorldSize.h"
 #include "events/SceneEvent.h"
 #include "events/VantrelSyncReceiver.h"
@@ -480,14 +482,15 @@ TEST_F(ClientStateTest, CameraBlockForms) {
 
 TEST_F(ClientStateTest, EventBlockCarriesTheQueueOnce) {
   AttachCamera();
-  state.AddClientEvent(std::make_unique<SceneEvent>(SceneEvent::EventType::ResetFrameCount), false);
-  state.AddClientEvent(std::make_unique<SceneEvent>(SceneEvent::EventType::PlayerState), true);
+  // Records of one byte each, so the block is easy to read back.
+  state.AddClientEvent(std::make_unique<VantrelSync::EventResetFrameCount>(), false);
+  state.AddClientEvent(std::make_unique<VantrelSync::EventResetFrameCount>(), true);
   EXPECT_TRUE(state.eventsRequiresReliable);
 
   const Bytes b = State();
   ASSERT_EQ(b.size(), kSmallestStatePacket + 3);
   EXPECT_EQ(b[kFlags], ClientState::StateFlag_Events);
-  EXPECT_EQ((Bytes(b.end() - 3, b.end())), (Bytes{2, 18, 16}));
+  EXPECT_EQ((Bytes(b.end() - 3, b.end())), (Bytes{2, 18, 18}));
   EXPECT_TRUE(state.clientEvents.empty());
   EXPECT_EQ(State().size(), kSmallestStatePacket);
 }
@@ -500,7 +503,7 @@ TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   state.disconnectRequest = state.restartHandshakeRequest = true;
   state.playerState = PlayerState::AFK;
   state.SetClientUIMode(ClientUIMode::Dead);
-  state.AddClientEvent(std::make_unique<SceneEvent>(SceneEvent::EventType::ChatMessage), false);
+  state.AddClientEvent(std::make_unique<VantrelSync::EventChatMessage>(), false);
   state.inputState.buttonDown[3] = 1;
   state.inputState.buttonLastUpdate[3] = 1;
 
