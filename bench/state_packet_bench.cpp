@@ -16,22 +16,19 @@
 #include <span>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "connection/GameTypes.h"
 #include "connection/PacketReader.h"
-#include "diagnostics/ClientStats.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/services/LogCapture.h"
-#include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
-#include "replication/SpawnRoot.h"
+#include "support/ReceiverStatics.h"
 
 namespace {
 
@@ -282,13 +279,7 @@ void SetFrame(std::vector<uint8_t>& packet, int32_t frame) {
 
 void ResetGameStatics() {
   engine::Time::ResetStatics();
-  SceneState::ResetStatics();
-  SceneStateClient::ResetStatics();
-  ClientState::ResetStatics();
-  ClientStats::ResetStatics();
-  ClientCore::ResetStatics();
-  HUDUI::ResetStatics();
-  SpawnRoot::ResetStatics();
+  test_support::ResetReceiverStatics();
 }
 
 void DecodeStatePacket(benchmark::State& state, const Layout& layout) {

@@ -23,12 +23,6 @@
 #include "connection/ClientCore.h"
 #include "connection/GameTypes.h"
 #include "connection/PacketReader.h"
-#include "diagnostics/ClientStats.h"
-#include "events/EventComponentSetProperty.h"
-#include "events/EventWorldSize.h"
-#include "events/ReplayAwareMonoBehaviour.h"
-#include "events/SceneEvent.h"
-#include "events/VantrelSyncAnimator.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
@@ -37,12 +31,11 @@
 #include "platform/core/Transform.h"
 #include "platform/services/LogCapture.h"
 #include "platform/services/PlayerPrefs.h"
-#include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
-#include "replication/SpawnRoot.h"
+#include "support/ReceiverStatics.h"
 
 namespace {
 
@@ -100,18 +93,7 @@ Settings ReadSettings(const uint8_t* d) {
 
 void ResetGameStatics() {
   engine::Time::ResetStatics();
-  SceneState::ResetStatics();
-  SceneStateClient::ResetStatics();
-  ClientState::ResetStatics();
-  ClientStats::ResetStatics();
-  ClientCore::ResetStatics();
-  HUDUI::ResetStatics();
-  SpawnRoot::ResetStatics();
-  VantrelSync::SceneEvent::ResetStatics();
-  VantrelSync::EventComponentSetProperty::ResetStatics();
-  VantrelSync::EventWorldSize::ResetStatics();
-  VantrelSync::ReplayAwareMonoBehaviour::ResetStatics();
-  VantrelSync::VantrelSyncAnimator::ResetStatics();
+  test_support::ResetReceiverStatics();
 }
 
 void RunInput(const Settings& s, std::span<const uint8_t> packets) {

@@ -9,7 +9,9 @@
 #include "events/EventComponentSetProperty.h"
 #include "events/EventLoadScene.h"
 #include "events/EventWorldSize.h"
+#include "events/ReplayAwareMonoBehaviour.h"
 #include "events/SceneEvent.h"
+#include "events/VantrelSyncAnimator.h"
 #include "presentation/hud/HUDUI.h"
 #include "presentation/ui/UIState.h"
 #include "replication/ClientState.h"
@@ -32,6 +34,8 @@ inline void ResetReceiverStatics() {
   VantrelSync::EventComponentSetProperty::ResetStatics();
   VantrelSync::EventWorldSize::ResetStatics();
   VantrelSync::EventLoadScene::ResetStatics();
+  VantrelSync::ReplayAwareMonoBehaviour::ResetStatics();
+  VantrelSync::VantrelSyncAnimator::ResetStatics();
   UIState::ResetStatics();
 }
 
