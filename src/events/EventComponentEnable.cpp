@@ -6,6 +6,7 @@
 
 #include "connection/ClientCore.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/MathFormat.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/reflection/TypeOf.h"
 #include "platform/services/Debug.h"
@@ -56,7 +57,7 @@ bool EventComponentEnable::Execute() {
     }
     if (logProperties)
       ClientCore::ConsoleMessage(component->name() + "<" + componentType.name() + ">.enabled=" +
-                                 (value ? "True" : "False"));
+                                 engine::FormatBool(value));
     enabled->SetValue(component, engine::ToValue(value));
   } catch (const std::exception& e) {
     ClientCore::ConsoleMessage(std::string("EnableComponent: Exception setting value: ") + e.what());

@@ -102,7 +102,7 @@ std::string DefaultText(const Value& value) {
       [](const auto& data) -> std::string {
         using T = std::decay_t<decltype(data)>;
         if constexpr (std::is_same_v<T, std::monostate>) return {};
-        else if constexpr (std::is_same_v<T, bool>) return data ? "True" : "False";
+        else if constexpr (std::is_same_v<T, bool>) return engine::FormatBool(data);
         else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>) return std::to_string(data);
         else if constexpr (std::is_same_v<T, float>) return FormatGeneral(data, SingleGeneralDigits);
         else if constexpr (std::is_same_v<T, double>) return FormatGeneral(data, DoubleGeneralDigits);

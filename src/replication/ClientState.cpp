@@ -249,7 +249,7 @@ void ClientState::WriteHello(PacketWriter& writer, const HelloParameters& parame
     SendString(writer, value);
   }
   engine::Debug::Log("Hello length=" + std::to_string(writer.Length()) +
-                     " HasFailedWrites=" + (writer.HasFailedWrites() ? "True" : "False"));
+                     " HasFailedWrites=" + engine::FormatBool(writer.HasFailedWrites()));
 }
 
 void ClientState::OnClientSendState(NetworkClient& networkClient) {

@@ -15,6 +15,7 @@
 #include "events/EventComponentSetProperty.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/math/MathFormat.h"
 #include "platform/services/Debug.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
@@ -38,8 +39,6 @@ using VantrelSync::SceneEvent;
 constexpr uint8_t EndOfEvents = 255;
 // One placeholder per stationary id at most.
 constexpr int32_t StationarySlots = SceneState::LastStationaryId - SceneState::FirstStationaryId + 1;
-
-std::string Str(bool value) { return value ? "True" : "False"; }
 
 std::string ReceivedStageLine(uint8_t stage, const PacketReader& reader) {
   std::string line = "received_handshake_stage=" + std::to_string(stage);
@@ -265,15 +264,15 @@ void SceneStateClient::ReceiveHandshake(HandshakeStage received_handshake_stage,
       const uint8_t type = reader.ReadByte();
       if (type != static_cast<uint8_t>(EventType::Avatar)) {
         Debug::LogError("ERROR: HandshakeStage.Avatar " + std::to_string(type) +
-                        " is not an avatar event. HasFailedReads=" + Str(reader.HasFailedReads()) + " at " +
-                        ReadPosition(reader));
+                        " is not an avatar event. HasFailedReads=" + engine::FormatBool(reader.HasFailedReads()) +
+                        " at " + ReadPosition(reader));
         return;
       }
       auto avatar = std::make_unique<VantrelSync::EventAvatar>();
       avatar->clientState = clientState;
       avatar->Receive(reader);
       if (reader.HasFailedReads()) {
-        Debug::LogError("ERROR: HandshakeStage.Avatar HasFailedReads=" + Str(true) + " at " + ReadPosition(reader));
+        Debug::LogError("ERROR: HandshakeStage.Avatar HasFailedReads=True at " + ReadPosition(reader));
         return;
       }
       clientState->Reinitialise(std::abs(static_cast<int>(avatar->clientID)));

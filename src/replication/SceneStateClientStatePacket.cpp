@@ -13,6 +13,7 @@
 #include "diagnostics/ClientStats.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/math/MathFormat.h"
 #include "platform/math/Quaternion.h"
 #include "platform/services/Debug.h"
 #include "replication/ClientState.h"
@@ -32,8 +33,6 @@ constexpr float LookAtHeightAboveAvatar = 0.25f;
 constexpr int32_t SilentPacketsBeforeAvatar = 101;
 constexpr uint16_t EndOfEntries = 0xFFFF;
 constexpr uint16_t IdMask = 0x0FFF;
-
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
 // A byte as the character it stands for (latin-1), written as UTF-8 so the line stays valid text.
 void AppendByteAsChar(std::string& text, uint8_t byte) {
@@ -254,7 +253,7 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
   const size_t bytesRead = reader.GetBytesRead();
   if (verbose) {
     Debug::Log("End first received frame: read=" + std::to_string(bytesRead) +
-               " failed=" + TrueFalse(reader.HasFailedReads()));
+               " failed=" + engine::FormatBool(reader.HasFailedReads()));
   }
   if (bytesRead != length) {
     ClientCore::ConsoleMessage("ReceiveState ERROR: Did not read all bytes " + std::to_string(bytesRead) + "/" +

@@ -37,6 +37,8 @@ namespace engine {
 std::string FormatFixed(float value, int decimals);
 // Decimals a format names, or `fallback` when the format is empty or not recognised.
 int FormatDecimals(std::string_view format, int fallback);
+// "True" or "False", as booleans print in log lines and value texts.
+inline std::string FormatBool(bool value) { return value ? "True" : "False"; }
 
 std::string ToString(const Vector2& v, std::string_view format = {});
 std::string ToString(const Vector3& v, std::string_view format = {});
