@@ -1,5 +1,6 @@
 #include "replication/ClientState.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "connection/ClientCore.h"
@@ -303,10 +304,13 @@ void ClientState::WriteState(PacketWriter& writer, bool allowSettings) {
   if (sendFOVAspect) SendCameraFOVAspect(writer);
   inputState.Send(writer);
   if (sendEvents) {
-    writer.WriteByte(static_cast<uint8_t>(clientEvents.size()));
-    for (const auto& e : clientEvents) e->Send(writer);
+    // The count is one byte: a count taken modulo 256 would leave records the server cannot frame, so
+    // beyond 255 the rest wait for the next packet.
+    const size_t count = std::min<size_t>(clientEvents.size(), 255);
+    writer.WriteByte(static_cast<uint8_t>(count));
+    for (size_t i = 0; i < count; ++i) clientEvents[i]->Send(writer);
+    clientEvents.erase(clientEvents.begin(), clientEvents.begin() + static_cast<std::ptrdiff_t>(count));
   }
-  clientEvents.clear();
 }
 
 void ClientState::SendCameraPosRot(PacketWriter& writer) const {

@@ -495,6 +495,22 @@ TEST_F(ClientStateTest, EventBlockCarriesTheQueueOnce) {
   EXPECT_EQ(State().size(), kSmallestStatePacket);
 }
 
+// The count is one byte: a longer queue goes out 255 at a time, so every packet frames its records.
+TEST_F(ClientStateTest, EventBlockOfALongQueueCarriesAtMost255) {
+  AttachCamera();
+  for (int i = 0; i < 300; ++i) state.AddClientEvent(std::make_unique<VantrelSync::EventResetFrameCount>(), false);
+
+  const Bytes first = State();
+  ASSERT_EQ(first.size(), kSmallestStatePacket + 1 + 255);
+  EXPECT_EQ(first[kSmallestStatePacket], 255);
+  EXPECT_EQ(state.clientEvents.size(), 45u);
+
+  const Bytes second = State();
+  ASSERT_EQ(second.size(), kSmallestStatePacket + 1 + 45);
+  EXPECT_EQ(second[kSmallestStatePacket], 45);
+  EXPECT_TRUE(state.clientEvents.empty());
+}
+
 TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   state.gameTime = 12;
   state.packetNumber = 99;
