@@ -7,6 +7,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/services/Debug.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/LayoutRebuilder.h"
+#include "platform/ui/UITextLabel.h"
 #include "replication/NameHash.h"
 #include "replication/SceneState.h"
 
@@ -88,9 +91,14 @@ bool EventComponentSetProperty::Execute() {
     }
     if (logProperties) ClientCore::ConsoleMessage(MemberName(*component, property->name()) + "=" + value);
     property->SetValue(component, StringToObject(value, property->propertyType()));
-    if (property->name() == "text" && component->gameObject()->name() == "NameTag") {
-      if (value.empty() || value == DisconnectedNickname) mapNicknames.erase(obj_id);
-      else mapNicknames[obj_id] = value;
+    if (property->name() == "text") {
+      engine::GameObject* object = component->gameObject();
+      if (object->name() == "NameTag") {
+        if (value.empty() || value == DisconnectedNickname) mapNicknames.erase(obj_id);
+        else mapNicknames[obj_id] = value;
+      }
+      if (component->GetType().name() == engine::UITextLabel::TypeName)
+        RefreshLayoutGroupsImmediateAndRecursive(object->parentObject());
     }
   } catch (const std::exception& e) {
     ClientCore::ConsoleMessage("SetProperty: Exception setting value on property " + property->name() + ": " +
@@ -134,6 +142,15 @@ bool EventComponentSetProperty::BindProperty(std::string_view propertyName, cons
     engine::Debug::Log("SetProperty: Property " + std::string(propertyName) + " on " + object->name() + "<" +
                        componentType.name() + "> is unchanged: " + text);
   return true;
+}
+
+void EventComponentSetProperty::RefreshLayoutGroupsImmediateAndRecursive(engine::GameObject* object) {
+  if (!object) return;  // a label at the top has no rows around it to lay out
+  auto* ownGroup = object->GetComponent<engine::LayoutGroup>();
+  if (!ownGroup) return;
+  for (engine::LayoutGroup* group : object->GetComponentsInChildren<engine::LayoutGroup>(true))
+    if (engine::RectTransform* rect = group->rectTransform()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+  if (engine::RectTransform* rect = ownGroup->rectTransform()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
 }
 
 void EventComponentSetProperty::ResetAllToInitialState() {

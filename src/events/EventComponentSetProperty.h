@@ -1,7 +1,8 @@
 #pragma once
 // Sets a public property of one component of a synchronised object from value text. The value a
 // property had before its first event is kept, so a round restart can put every touched property back;
-// "text" set on an object named NameTag also keeps the people list's nickname map.
+// "text" set on an object named NameTag also keeps the people list's nickname map, and "text" set on an
+// interface label lays out again the rows around it.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +15,7 @@
 
 namespace engine {
 class Component;
+class GameObject;
 }  // namespace engine
 
 namespace VantrelSync {
@@ -57,6 +59,11 @@ class EventComponentSetProperty : public EventToComponent {
   // object, component or property is missing or the value does not convert. Like ObjectToString,
   // throws for a null object as the value.
   bool BindProperty(std::string_view propertyName, const engine::Value& newValue = {});
+
+  // When the object has a layout group: rebuilds the layout of every layout group's rectangle in the object
+  // and below it (hidden ones too, parents first), then the object's own group once more, so it fits what
+  // its children have become.
+  static void RefreshLayoutGroupsImmediateAndRecursive(engine::GameObject* object);
 
   // Replays every recorded first value, then forgets the nicknames.
   static void ResetAllToInitialState();

@@ -2,6 +2,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/reflection/TypeRegistry.h"
+#include "platform/ui/UITypes.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void RegisterPlatformTypes() {
   Transform::StaticType();
   MonoBehaviour::StaticType();
   RegisterComponentTypes();
+  RegisterUITypes();
 }
 
 }  // namespace engine

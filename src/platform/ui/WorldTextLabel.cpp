@@ -1,0 +1,9 @@
+#include "platform/ui/WorldTextLabel.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+namespace engine {
+
+VANTREL_REFLECT(WorldTextLabel) {}
+
+}  // namespace engine
