@@ -86,16 +86,20 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 }
 
 GameObject* Resources::LoadTemplate(std::string_view path) {
+  // A bare name is a template of the templates folder, so events that name a template ("Ball") find it
+  // before any scene with a template list has loaded.
+  std::string key(path);
+  if (key.find('/') == std::string::npos && Locate(key).empty()) key = std::string(TemplatesFolder) + "/" + key;
   auto& templates = Templates();
-  auto found = templates.find(std::string(path));
+  auto found = templates.find(key);
   if (found != templates.end() && found->second) return found->second.get();
-  std::filesystem::path file = Locate(path);
+  std::filesystem::path file = Locate(key);
   if (file.empty()) {
     Debug::LogError("Resources: no template at " + std::string(path));
     return nullptr;
   }
   GameObject* object = ContentLoader::LoadTemplateFile(file);
-  if (object) templates[std::string(path)] = object;
+  if (object) templates[key] = object;
   return object;
 }
 

@@ -29,9 +29,11 @@ class Resources {
   // exists but cannot be read.
   static std::optional<std::string> LoadText(std::string_view path);
 
-  // A template by path ("templates/Crate"), built once and kept out of the world; null (with an error
-  // line) when missing or malformed. Clone it with Instantiate.
+  // A template by path ("templates/Crate"), or by bare name ("Crate") from the templates folder, built
+  // once and kept out of the world; null (with an error line) when missing or malformed. Clone it with
+  // Instantiate.
   static GameObject* LoadTemplate(std::string_view path);
+  static constexpr std::string_view TemplatesFolder = "templates";
 
   // Assets by path ("materials/Stone", "clips/Door"), each a JSON document of the asset's properties
   // (docs/content.md), built once and shared; null (with an error line) when missing or malformed. A

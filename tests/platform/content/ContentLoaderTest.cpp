@@ -148,6 +148,7 @@ TEST_F(ContentLoaderTest, TemplatesAreLoadedByPathOnceAndReferencedWithAnAt) {
   ASSERT_NE(crate, nullptr);
   EXPECT_FALSE(crate->isInWorld());
   EXPECT_EQ(engine::Resources::LoadTemplate("templates/Crate"), crate);
+  EXPECT_EQ(engine::Resources::LoadTemplate("Crate"), crate) << "a bare name is a template of the templates folder";
   EXPECT_EQ(crate->GetComponent<Sample>()->count, 9);
 
   const auto roots = Build(R"({"objects": [{"components": [{"type": "Sample",
