@@ -1,0 +1,89 @@
+#include "server/AdminConsole.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using devserver::AdminConsole;
+using devserver::AdminVerb;
+
+TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
+  struct Case {
+    const char* line;
+    AdminVerb verb;
+    double number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"list", AdminVerb::List, 0, ""},
+      {"  kick 3  ", AdminVerb::Kick, 3, ""},
+      {"say hello  there", AdminVerb::Say, 0, "hello  there"},
+      {"fps 30", AdminVerb::Fps, 30, ""},
+      {"restart", AdminVerb::Restart, 0, ""},
+      {"loss 2.5", AdminVerb::Loss, 2.5, ""},
+      {"delay 150\r", AdminVerb::Delay, 150, ""},
+      {"stop-feed 1.5", AdminVerb::StopFeed, 1.5, ""},
+      {"shutdown", AdminVerb::Shutdown, 0, ""},
+      {"help", AdminVerb::Help, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto result = AdminConsole::Parse(c.line);
+    ASSERT_TRUE(result.command.has_value()) << result.error;
+    EXPECT_EQ(result.command->verb, c.verb);
+    EXPECT_EQ(result.command->number, c.number);
+    EXPECT_EQ(result.command->text, c.text);
+  }
+}
+
+TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
+  const char* bad[] = {"jump",     "kick",      "kick x",     "kick 1.5",  "kick -1", "fps 0",   "fps 1000",
+                       "loss 101", "loss nan",  "delay -5",   "delay 1e9", "say",     "list all", "stop-feed 1e308",
+                       "stop-feed inf"};
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    const auto result = AdminConsole::Parse(line);
+    EXPECT_FALSE(result.command.has_value());
+    EXPECT_FALSE(result.error.empty());
+  }
+  const auto blank = AdminConsole::Parse("   ");
+  EXPECT_FALSE(blank.command.has_value());
+  EXPECT_TRUE(blank.error.empty());
+}
+
+TEST(AdminConsoleTest, SplitsInputIntoLinesAcrossReads) {
+  AdminConsole console(-1);
+  console.Feed("li");
+  EXPECT_TRUE(console.Poll().empty());
+  console.Feed("st\nkick 1\nsay a");
+  EXPECT_EQ(console.Poll(), (std::vector<std::string>{"list", "kick 1"}));
+  console.Feed("b\n");
+  EXPECT_EQ(console.Poll(), (std::vector<std::string>{"say ab"}));
+}
+
+TEST(AdminConsoleTest, DropsAnOverlongLineWholeAndKeepsTheNeighbours) {
+  AdminConsole console(-1);
+  console.Feed("list\n" + std::string(AdminConsole::MaxLineBytes + 10, 'x'));
+  console.Feed(std::string(5000, 'y') + "\nhelp\n");
+  EXPECT_EQ(console.Poll(), (std::vector<std::string>{"list", "help"}));
+}
+
+TEST(AdminConsoleTest, ReadsAPipeWithoutBlockingAndSeesItsEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  AdminConsole console(fds[0]);
+  EXPECT_TRUE(console.Poll().empty());  // nothing written yet: returns at once
+  ASSERT_EQ(write(fds[1], "fps 10\nshutdown", 15), 15);
+  EXPECT_EQ(console.Poll(), (std::vector<std::string>{"fps 10"}));
+  close(fds[1]);
+  // The last line needs no line end once the input is closed.
+  EXPECT_EQ(console.Poll(), (std::vector<std::string>{"shutdown"}));
+  EXPECT_TRUE(console.ended());
+  close(fds[0]);
+}
+
+}  // namespace
