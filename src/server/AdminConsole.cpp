@@ -33,7 +33,7 @@ struct VerbInfo {
   enum { None, Number, Text } argument;
 };
 
-constexpr std::array<VerbInfo, 10> Verbs = {{
+constexpr std::array<VerbInfo, 11> Verbs = {{
     {"list", AdminVerb::List, VerbInfo::None},
     {"kick", AdminVerb::Kick, VerbInfo::Number},
     {"say", AdminVerb::Say, VerbInfo::Text},
@@ -42,6 +42,7 @@ constexpr std::array<VerbInfo, 10> Verbs = {{
     {"loss", AdminVerb::Loss, VerbInfo::Number},
     {"delay", AdminVerb::Delay, VerbInfo::Number},
     {"stop-feed", AdminVerb::StopFeed, VerbInfo::Number},
+    {"resync", AdminVerb::Resync, VerbInfo::Number},
     {"shutdown", AdminVerb::Shutdown, VerbInfo::None},
     {"help", AdminVerb::Help, VerbInfo::None},
 }};
@@ -61,6 +62,9 @@ std::string CheckRange(AdminVerb verb, double value) {
       return value >= 0 && value <= 10000 ? "" : "delay needs milliseconds from 0 to 10000";
     case AdminVerb::StopFeed:
       return value >= 0 && value <= 3600 ? "" : "stop-feed needs seconds from 0 to 3600";
+    case AdminVerb::Resync:
+      // The record carries whole milliseconds in one byte.
+      return value >= 0 && value <= 255 && value == std::floor(value) ? "" : "resync needs milliseconds from 0 to 255";
     default:
       return "";
   }
@@ -102,7 +106,7 @@ AdminParseResult AdminConsole::Parse(std::string_view line) {
 
 const char* AdminConsole::HelpText() {
   return "commands: list | kick N | say TEXT | fps N | restart | loss PCT | delay MS | stop-feed SECONDS | "
-         "shutdown | help";
+         "resync MS | shutdown | help";
 }
 
 std::vector<std::string> AdminConsole::Poll() {

@@ -7,7 +7,8 @@
 //   say TEXT           chat line to everyone        fps N         server frame rate
 //   restart            restart the round            loss PCT      drop PCT % of outgoing packets
 //   delay MS           hold outgoing packets MS ms  stop-feed S   no state packets for S seconds
-//   shutdown           tell clients, then exit      help          this list
+//   resync MS          clients resync their clock   shutdown      tell clients, then exit
+//   help               this list
 
 #include <cstddef>
 #include <optional>
@@ -17,11 +18,11 @@
 
 namespace devserver {
 
-enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Shutdown, Help };
+enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Resync, Shutdown, Help };
 
 struct AdminCommand {
   AdminVerb verb = AdminVerb::Help;
-  double number = 0;  // kick, fps, loss, delay, stop-feed
+  double number = 0;  // kick, fps, loss, delay, stop-feed, resync
   std::string text;   // say
 };
 

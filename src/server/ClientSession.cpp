@@ -347,13 +347,17 @@ void ClientSession::QueueEvent(std::vector<uint8_t> record) {
 }
 
 void ClientSession::SendState(StatePacketEncoder& encoder, SessionServices& services,
-                              std::span<const std::vector<uint8_t>> frameEvents) {
+                              std::span<const std::vector<uint8_t>> frameEvents, std::span<const int16_t> replaced) {
   if (phase_ == SessionPhase::Handshaking) {
     // The handshake's snapshot is older than these; they follow it with the first state packet.
     for (const auto& record : frameEvents) QueueEvent(record);
     return;
   }
   if (phase_ != SessionPhase::Playing) return;
+  // A client still in its handshake sees every object for the first time anyway: nothing glides there.
+  for (const int16_t id : replaced)
+    if (std::find(pendingReplaced_.begin(), pendingReplaced_.end(), id) == pendingReplaced_.end())
+      pendingReplaced_.push_back(id);
 
   ServerWorld& world = services.world;
   packetEvents_.clear();
@@ -372,6 +376,7 @@ void ClientSession::SendState(StatePacketEncoder& encoder, SessionServices& serv
   frame.frame = world.frame();
   frame.playerCount = static_cast<uint16_t>(std::clamp(world.playerCount(), 0, 0xFFFF));
   frame.events = packetEvents_;
+  frame.replaced = pendingReplaced_;
 
   size_t eventsSent = 0;
   transport::SendBuffer buffer;
@@ -381,6 +386,8 @@ void ClientSession::SendState(StatePacketEncoder& encoder, SessionServices& serv
     buffer.length = result.bytes;
     if (result.bytes > 0 && link_.driver->EndSend(buffer) > 0) {
       eventsSent = result.eventsWritten;
+      pendingReplaced_.erase(pendingReplaced_.begin(),
+                             pendingReplaced_.begin() + static_cast<std::ptrdiff_t>(result.replacedWritten));
       ++statePacketsSent_;
       view_.deltaRefresh = false;
     } else if (result.bytes == 0) {

@@ -97,9 +97,10 @@ class ClientSession {
                  SessionServices& services, double now);
   // Sends the handshake messages the transport has room for; ends a closing connection when due.
   void Pump(double now);
-  // This frame's state packet (playing clients only); `frameEvents` are the world's records for everyone.
+  // This frame's state packet (playing clients only); `frameEvents` are the world's records and
+  // `replaced` the ids that jumped, both for everyone.
   void SendState(StatePacketEncoder& encoder, SessionServices& services,
-                 std::span<const std::vector<uint8_t>> frameEvents);
+                 std::span<const std::vector<uint8_t>> frameEvents, std::span<const int16_t> replaced);
   // The latest stick and buttons move the avatar once per server frame.
   void ApplyInput(ServerWorld& world, float dt) const;
   // A record for this client alone, sent with its next state packet.
@@ -156,6 +157,8 @@ class ClientSession {
   ClientInput input_;
   std::deque<std::vector<uint8_t>> pendingEvents_;
   std::vector<std::vector<uint8_t>> packetEvents_;  // scratch: this packet's records
+  // Replaced ids that did not fit yet; at most one per moving id.
+  std::vector<int16_t> pendingReplaced_;
   std::vector<uint8_t> packetBuffer_;
   uint64_t statePacketsSent_ = 0;
 

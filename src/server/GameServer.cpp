@@ -281,6 +281,7 @@ void GameServer::StepFrame(double now) {
   for (auto& s : sessions_) s->ApplyInput(*world_, dt);
   world_->Step(dt);
   const auto events = world_->TakeFrameEvents();
+  const auto replaced = world_->TakeReplacedIds();
   for (auto& [player, record] : world_->TakeAvatarChanges()) {
     for (auto& s : sessions_)
       if (s->accepted() && s->playerId() == player) s->QueueEvent(std::move(record));
@@ -289,7 +290,7 @@ void GameServer::StepFrame(double now) {
   for (auto& s : sessions_) {
     SessionServices services = Services(s.get());
     if (feed || s->phase() != SessionPhase::Playing) {
-      s->SendState(encoder_, services, events);
+      s->SendState(encoder_, services, events, replaced);
     } else {
       // A stopped feed holds the frame's events back rather than losing them.
       for (const auto& record : events) s->QueueEvent(record);
@@ -410,6 +411,13 @@ void GameServer::Execute(const std::string& line) {
       feedStoppedUntil_ = now + command.number;
       Print("feed stopped for " + std::to_string(command.number) + " s");
       return;
+    case AdminVerb::Resync: {
+      const auto record = world_->ResyncTimeEvent(static_cast<int>(command.number));
+      for (auto& s : sessions_)
+        if (s->phase() == SessionPhase::Playing) s->QueueEvent(record);
+      Print("resync " + std::to_string(static_cast<int>(command.number)) + " ms");
+      return;
+    }
     case AdminVerb::Shutdown:
       shutdown_ = true;
       return;

@@ -175,6 +175,8 @@ struct ServerWorld::Impl {
   std::map<uint64_t, Player> players;
   std::vector<std::vector<uint8_t>> frameEvents;
   std::vector<uint64_t> avatarChanges;
+  // Moving ids that jumped (a slot taken or freed, a round restart): the clients place them without gliding.
+  std::vector<int16_t> replaced;
   bool warnedNameTag = false;
 
   ~Impl() {
@@ -459,6 +461,7 @@ bool ServerWorld::Load(const WorldSettings& settings, std::string& error) {
   w.RunCycles(false);
   w.RebuildObjects();
   w.frameEvents.clear();
+  w.replaced.clear();
   w.loaded = true;
   engine::Debug::Log("World " + settings.world + " loaded: " + std::to_string(SceneState::movingObjectsCount) +
                      " moving objects, " + std::to_string(SceneState::stationaryObjects.size()) +
@@ -653,6 +656,7 @@ void ServerWorld::Impl::ResetSlot(Slot& slot) {
   if (!slot.avatar) return;
   slot.avatar->transform()->SetPositionAndRotation(slot.spawn.position, slot.spawn.rotation);
   slot.walking = false;
+  replaced.push_back(slot.id);
   // A free slot stays out of the state packets until a player takes it.
   slot.avatar->SetActive(slot.player.has_value());
 }
@@ -835,6 +839,13 @@ void ServerWorld::OnClientEvent(uint64_t playerId, const VantrelSync::SceneEvent
 
 std::vector<std::vector<uint8_t>> ServerWorld::TakeFrameEvents() { return std::exchange(impl_->frameEvents, {}); }
 
+std::vector<int16_t> ServerWorld::TakeReplacedIds() {
+  std::vector<int16_t> ids = std::exchange(impl_->replaced, {});
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
 std::vector<std::pair<uint64_t, std::vector<uint8_t>>> ServerWorld::TakeAvatarChanges() {
   std::vector<uint64_t> changed = std::exchange(impl_->avatarChanges, {});
   std::sort(changed.begin(), changed.end());
@@ -878,6 +889,8 @@ void ServerWorld::RestartRound() {
   for (std::vector<uint8_t>& record : Nicknames()) w.frameEvents.push_back(std::move(record));
   w.ApplyMotions();
   w.RebuildObjects();
+  // Every prop went back to its start: none of them glides there.
+  for (const WorldObjectState& object : w.objects) w.replaced.push_back(object.id);
 }
 
 void ServerWorld::Say(const std::string& text) {

@@ -93,6 +93,9 @@ class ServerWorld {
   void OnClientEvent(uint64_t playerId, const VantrelSync::SceneEvent& e);
   // Records to broadcast with the next state packets, in order; emptied by the call.
   std::vector<std::vector<uint8_t>> TakeFrameEvents();
+  // Moving ids that jumped since the last call (slots taken or freed, a round restart), each once, in id
+  // order: the state packets list them as replaced so the clients place them without gliding.
+  std::vector<int16_t> TakeReplacedIds();
   // Fresh avatar records for players whose avatar changed (a "Join" gave them a slot, "Follow N" moved
   // their camera, the followed avatar left), with the client id last given to AvatarEvent. Emptied by
   // the call.

@@ -27,6 +27,7 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
       {"loss 2.5", AdminVerb::Loss, 2.5, ""},
       {"delay 150\r", AdminVerb::Delay, 150, ""},
       {"stop-feed 1.5", AdminVerb::StopFeed, 1.5, ""},
+      {"resync 40", AdminVerb::Resync, 40, ""},
       {"shutdown", AdminVerb::Shutdown, 0, ""},
       {"help", AdminVerb::Help, 0, ""},
   };
@@ -43,7 +44,7 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
 TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
   const char* bad[] = {"jump",     "kick",      "kick x",     "kick 1.5",  "kick -1", "fps 0",   "fps 1000",
                        "loss 101", "loss nan",  "delay -5",   "delay 1e9", "say",     "list all", "stop-feed 1e308",
-                       "stop-feed inf"};
+                       "stop-feed inf", "resync 256", "resync 2.5"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     const auto result = AdminConsole::Parse(line);

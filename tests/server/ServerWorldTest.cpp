@@ -569,6 +569,9 @@ TEST_F(ServerWorldTest, SlotsAreTakenUpToMaxPlayersAndFreedOnLeave) {
   EXPECT_FALSE(Object(*ann)) << "a free slot is not in the world";
   EXPECT_EQ(world.JoinAsPlayer(kCid), ann);
   EXPECT_EQ(world.playerCount(), 2);
+  // The slot jumped to its spawn point for each new holder: the clients must not glide it there.
+  EXPECT_EQ(world.TakeReplacedIds(), (std::vector<int16_t>{std::min(*ann, *bob), std::max(*ann, *bob)}));
+  EXPECT_TRUE(world.TakeReplacedIds().empty());
 }
 
 TEST_F(ServerWorldTest, AvatarEventNamesTheSlotOrPlacesTheSpectatorCamera) {
@@ -798,9 +801,13 @@ TEST_F(ServerWorldTest, RestartRoundResetsTheFrameCountAndPutsTheWorldBack) {
   world.ApplyInput(kAnn, input, Quaternion::identity(), 1);
   Steps(100);
   world.TakeFrameEvents();
+  world.TakeReplacedIds();
   ASSERT_NE(Object(walker)->position, walkerStart);
 
   world.RestartRound();
+  const std::vector<int16_t> replaced = world.TakeReplacedIds();
+  EXPECT_EQ(replaced.size(), world.Objects().size()) << "every live object jumped back to its start";
+  EXPECT_TRUE(std::find(replaced.begin(), replaced.end(), walker) != replaced.end());
   EXPECT_EQ(world.frame(), 0);
   EXPECT_EQ(Object(walker)->position, walkerStart);
   EXPECT_EQ(Object(ann)->position, annStart);
