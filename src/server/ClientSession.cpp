@@ -180,9 +180,10 @@ void ClientSession::Accept(const HelloPacket& hello, SessionServices& services, 
 
   playerId_ = services.playerIds.Acquire(hello.playerID);
   joined_ = true;
-  spectator_ = hello.joinRequest != ClientState::JoinFlag_RequestPlayer;
-  // Every avatar slot taken: the client watches instead of being turned away.
-  if (!spectator_ && !services.world.JoinAsPlayer(playerId_)) spectator_ = true;
+  // Every avatar slot taken: the client watches instead of being turned away. Whether the client plays
+  // is the world's to say from here on (a spectator's "Join" gives it a slot).
+  const bool spectator = hello.joinRequest != ClientState::JoinFlag_RequestPlayer ||
+                         !services.world.JoinAsPlayer(playerId_);
   if (const std::string* nick = hello.Parameter("Nickname"); nick != nullptr && !nick->empty()) {
     VantrelSync::EventNickname e;
     e.nickname = *nick;
@@ -192,7 +193,7 @@ void ClientSession::Accept(const HelloPacket& hello, SessionServices& services, 
     const std::string* connection = hello.Parameter("ConnectionType");
     services.output->push_back("join client=" + std::to_string(clientId_) + " player=" + PlayerIdText(playerId_) +
                                " via=" + ListenerKindName(link_.kind) + " from=" + link_.remote.ToString() +
-                               " as=" + (spectator_ ? "spectator" : "player") +
+                               " as=" + (spectator ? "spectator" : "player") +
                                (connection != nullptr ? " type=" + PrintableText(*connection) : ""));
   }
   phase_ = SessionPhase::Handshaking;
@@ -212,7 +213,7 @@ void ClientSession::BuildHandshake(SessionServices& services, double now) {
   content.movingNameHashes = world.MovingNameHashes();
   content.stationaryNameHashes = world.StationaryNameHashes();
   content.persistentEvents = world.PersistentEvents();
-  content.avatarEvent = world.AvatarEvent(playerId_, clientId_, spectator_);
+  content.avatarEvent = world.AvatarEvent(playerId_, clientId_, !world.AvatarOf(playerId_).has_value());
   content.lastAnimations = world.LastAnimations();
   content.nicknames = world.Nicknames();
 
@@ -334,7 +335,7 @@ void ClientSession::ApplySettings(const ClientSettingsBlock& s) {
 }
 
 void ClientSession::ApplyInput(ServerWorld& world, float dt) const {
-  if (phase_ != SessionPhase::Playing || spectator_) return;
+  if (phase_ != SessionPhase::Playing || !world.AvatarOf(playerId_)) return;
   world.ApplyInput(playerId_, ToInputState(input_), view_.cameraRotation, dt);
 }
 
@@ -367,7 +368,7 @@ void ClientSession::SendState(StatePacketEncoder& encoder, SessionServices& serv
 
   const auto avatar = world.AvatarOf(playerId_);
   ClientView view = view_;
-  view.avatarId = spectator_ || !avatar ? int16_t{-1} : *avatar;
+  view.avatarId = avatar ? *avatar : int16_t{-1};
   if (services.options.forceBitpackFlags) view.bitpackFlags = *services.options.forceBitpackFlags;
   if (services.options.forceEncodingFlags) view.encodingFlags = *services.options.forceEncodingFlags;
 

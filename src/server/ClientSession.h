@@ -139,7 +139,6 @@ class ClientSession {
   SessionPhase phase_ = SessionPhase::AwaitingHello;
   uint64_t playerId_ = 0;
   bool joined_ = false;  // holds a player id (and maybe an avatar slot) to give back
-  bool spectator_ = true;
   double closeAt_ = 0;
   double waitingSince_ = -1;  // first pump while waiting for the hello
 

@@ -23,6 +23,7 @@
 #include "connection/NetworkEncrpytion.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
+#include "events/EventClientUIAction.h"
 #include "events/EventRegistration.h"
 #include "events/SyncTypes.h"
 #include "platform/components/Camera.h"
@@ -439,6 +440,29 @@ TEST_F(DevServerEndToEndTest, AdminSayReachesTheClientAndStopFeedSkipsFrames) {
   // The world went on stepping while no packets came: the next frame number jumps.
   ASSERT_TRUE(RunUntil([&] { return largestFrameJump > 1; }));
   ASSERT_TRUE(ReceiveStatePackets(3));
+}
+
+TEST_F(DevServerEndToEndTest, ASpectatorWhoJoinsGetsAnAvatarThatItsInputWalks) {
+  StartServer();
+  ClientState::globalClientJoinAs = ClientState::JoinFlag_RequestSpectator;
+  Connect(TransportKind::UDP);
+  ASSERT_TRUE(CompleteHandshake());
+  EXPECT_EQ(state->avatarID, -1);
+  ASSERT_TRUE(ReceiveStatePackets(2));
+
+  auto join = std::make_unique<VantrelSync::EventClientUIAction>();
+  join->action = "Join";
+  state->AddClientEvent(std::move(join), true);
+  ASSERT_TRUE(RunUntil([&] { return state->avatarID >= 0; }));
+  const int16_t avatar = state->avatarID;
+  // The state packets now carry the avatar in its own layout, and the stick walks it.
+  ASSERT_TRUE(RunUntil([&] { return receiver->everReceivedAvatar; }));
+  const engine::Vector3 start = SceneStateClient::visibleObjectsState[static_cast<size_t>(avatar)].posB;
+  state->inputState.movement = {0, 1};
+  ASSERT_TRUE(RunUntil([&] {
+    return (SceneStateClient::visibleObjectsState[static_cast<size_t>(avatar)].posB - start).magnitude() > 0.5f;
+  }));
+  EXPECT_EQ(Errors(), "");
 }
 
 TEST(DevServerCommandLineTest, ExitCodesTellBadOptionsFromStartUpFailures) {
