@@ -1,5 +1,7 @@
 #include "platform/core/Component.h"
 
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/reflection/TypeBuilder.h"
 
@@ -24,11 +26,21 @@ const std::string& Component::tag() const {
 bool Component::CompareTag(const std::string& tag) const { return this->tag() == tag; }
 
 void Component::CopyTo(Component& clone) const {
+  auto* self = const_cast<Component*>(this);
   for (const PropertyInfo* property : GetType().properties()) {
-    if (property->isStatic() || !property->canRead() || !property->canWrite()) continue;
+    if (property->isStatic()) continue;
     if (&property->declaringType() == &Object::StaticType() || &property->declaringType() == &Component::StaticType())
       continue;  // name and tag belong to the object
-    property->SetValue(&clone, property->GetValue(const_cast<Component*>(this)));
+    if (property->isList()) {
+      std::vector<Value> elements;
+      const size_t count = property->GetCount(self);
+      elements.reserve(count);
+      for (size_t i = 0; i < count; ++i) elements.push_back(property->GetElement(self, i));
+      property->SetElements(&clone, elements);
+      continue;
+    }
+    if (!property->canRead() || !property->canWrite()) continue;
+    property->SetValue(&clone, property->GetValue(self));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/content/ContentLoader.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/reflection/TypeRegistry.h"
 #include "platform/services/Application.h"
@@ -62,6 +63,8 @@ Engine& Engine::current() {
 void Engine::Tick() {
   Time::BeginFrame(clock_->Now());
   WebRequestService::Poll();
+  // Input queued since the last frame becomes this frame's state before anything reads it.
+  InputSystem::Update();
   RunSceneRequests();
 
   for (size_t i = 0; i < startQueue_.size(); ++i) {  // may grow: objects made in Start start this frame

@@ -1,6 +1,7 @@
 #include "platform/core/Instantiate.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/reflection/TypeInfo.h"
@@ -41,6 +42,27 @@ GameObject* CloneTree(Engine& engine, const GameObject* original, CloneMap& map)
   return clone;
 }
 
+// A list of references to objects or components of the cloned tree points into the clone.
+void RedirectListElements(const PropertyInfo& property, Component* target, const CloneMap& map) {
+  const TypeInfo* element = property.propertyType().elementType();
+  if (!element || element->kind() != TypeKind::Class) return;
+  const size_t count = property.GetCount(target);
+  std::vector<Value> elements;
+  elements.reserve(count);
+  bool redirected = false;
+  for (size_t i = 0; i < count; ++i) {
+    Value value = property.GetElement(target, i);
+    if (const auto* object = value.get<Reflected*>(); object && *object) {
+      if (auto inside = map.find(*object); inside != map.end()) {
+        value = Value(inside->second->GetType(), inside->second);
+        redirected = true;
+      }
+    }
+    elements.push_back(std::move(value));
+  }
+  if (redirected) property.SetElements(target, elements);
+}
+
 // Values are copied once every component exists, so references inside the hierarchy can be redirected.
 void CopyValues(const GameObject* original, const CloneMap& map) {
   auto* clone = static_cast<GameObject*>(map.at(original));
@@ -52,8 +74,12 @@ void CopyValues(const GameObject* original, const CloneMap& map) {
     try {
       component->CopyTo(*target);
       for (const PropertyInfo* property : target->GetType().properties()) {
-        if (property->isStatic() || property->propertyType().kind() != TypeKind::Class || !property->canWrite() ||
-            !property->canRead())
+        if (property->isStatic()) continue;
+        if (property->isList()) {
+          RedirectListElements(*property, target, map);
+          continue;
+        }
+        if (property->propertyType().kind() != TypeKind::Class || !property->canWrite() || !property->canRead())
           continue;
         const Value value = property->GetValue(target);
         const auto* object = value.get<Reflected*>();

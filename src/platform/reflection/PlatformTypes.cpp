@@ -1,6 +1,8 @@
+#include "platform/camera/CameraTypes.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/input/InputTypes.h"
 #include "platform/reflection/TypeRegistry.h"
 #include "platform/ui/UITypes.h"
 
@@ -12,6 +14,8 @@ void RegisterPlatformTypes() {
   MonoBehaviour::StaticType();
   RegisterComponentTypes();
   RegisterUITypes();
+  RegisterCameraTypes();
+  RegisterInputTypes();
 }
 
 }  // namespace engine

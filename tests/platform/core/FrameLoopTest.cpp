@@ -7,6 +7,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Keyboard.h"
 #include "platform/services/Application.h"
 #include "support/EngineFixture.h"
 
@@ -50,6 +52,20 @@ TEST_F(FrameLoopTest, ScaledAndUnscaledTimeFollowTheClock) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
   Time::SetTimeScale(-2.0f);
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST_F(FrameLoopTest, InputQueuedBetweenFramesIsTheNextFramesState) {
+  auto* keyboard = engine::InputSystem::AddDevice<engine::Keyboard>();
+  const engine::Key w = engine::Key::W;
+  keyboard->QueueKey(w, true);
+  EXPECT_FALSE(keyboard->key(w).isPressed());
+  Frame();
+  EXPECT_TRUE(keyboard->key(w).isPressed());
+  EXPECT_TRUE(keyboard->key(w).wasPressedThisFrame());
+  Frame();
+  EXPECT_TRUE(keyboard->key(w).isPressed());
+  EXPECT_FALSE(keyboard->key(w).wasPressedThisFrame());
+  engine::InputSystem::ResetStatics();
 }
 
 TEST_F(FrameLoopTest, LongStallIsCappedInGameTimeButNotInRealTime) {

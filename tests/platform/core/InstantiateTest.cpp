@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Transform.h"
+#include "platform/reflection/TypeBuilder.h"
 #include "support/EngineFixture.h"
 #include "support/TestComponents.h"
 
@@ -17,6 +21,20 @@ using test_support::DerivedSample;
 using test_support::HookRecorder;
 using test_support::Mood;
 using test_support::Sample;
+
+// A component with list fields: names, and references that may point inside or outside the clone.
+class Roster : public engine::MonoBehaviour {
+  VANTREL_TYPE(Roster, engine::MonoBehaviour)
+
+ public:
+  std::vector<std::string> names;
+  std::vector<Sample*> crew;
+};
+
+VANTREL_REFLECT(Roster) {
+  type.Field("names", &Roster::names);
+  type.Field("crew", &Roster::crew);
+}
 
 namespace {
 
@@ -96,6 +114,23 @@ TEST_F(InstantiateTest, CloneKeepsComponentOrderValuesAndHierarchy) {
   // The original is untouched.
   EXPECT_EQ(first->target, lid->transform());
   EXPECT_EQ(lidSample->partner, first);
+}
+
+TEST_F(InstantiateTest, ListFieldsAreCopiedWithReferencesIntoTheClonePointedAtTheClone) {
+  Sample* stranger = outside->AddComponent<Sample>();
+  auto* roster = original->AddComponent<Roster>();
+  roster->names = {"Ann", "Bob"};
+  roster->crew = {lidSample, stranger, nullptr};
+
+  GameObject* clone = engine::Instantiate(original);
+  auto* copy = clone->GetComponent<Roster>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->names, (std::vector<std::string>{"Ann", "Bob"}));
+  ASSERT_EQ(copy->crew.size(), 3u);
+  EXPECT_EQ(copy->crew[0], clone->transform()->GetChild(0)->gameObject()->GetComponent<Sample>());
+  EXPECT_EQ(copy->crew[1], stranger) << "a reference outside the clone is kept";
+  EXPECT_EQ(copy->crew[2], nullptr);
+  EXPECT_EQ(roster->crew[0], lidSample) << "the original is untouched";
 }
 
 TEST_F(InstantiateTest, CloneUnderAParentOrAtAPose) {

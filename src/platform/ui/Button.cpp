@@ -1,0 +1,14 @@
+#include "platform/ui/Button.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+namespace engine {
+
+void Button::Press() {
+  if (!IsInteractable()) return;
+  onClick.Invoke();
+}
+
+VANTREL_REFLECT(Button) { type.Method("Press", &Button::Press); }
+
+}  // namespace engine
