@@ -7,6 +7,7 @@
 #include "events/VantrelSyncAnimator.h"
 #include "events/VantrelSyncAvatar.h"
 #include "events/VantrelSyncReceiver.h"
+#include "events/VantrelSyncRoom.h"
 #include "events/VantrelSyncTransform.h"
 
 void RegisterSyncTypes() {
@@ -18,4 +19,5 @@ void RegisterSyncTypes() {
   VantrelSync::AudioReferenceManager::StaticType();
   VantrelSync::GameObjectReferenceManager::StaticType();
   VantrelSync::MaterialReferenceManager::StaticType();
+  VantrelSync::VantrelSyncRoom::StaticType();
 }
