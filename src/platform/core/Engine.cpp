@@ -159,8 +159,22 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   MoveToScene(object, Scene(dontDestroyScene_));
 }
 
+// The whole subtree counts as active before the first hook runs, so a component's Awake or OnEnable sees
+// its active children as active.
 void Engine::Activate(GameObject* object) {
+  MarkActive(object);
+  RunActivationHooks(object);
+}
+
+void Engine::MarkActive(GameObject* object) {
   object->activeInHierarchy_ = true;
+  for (Transform* child : object->transform()->children()) {
+    GameObject* go = child->gameObject();
+    if (go->activeSelf_ && !go->activeInHierarchy_) MarkActive(go);
+  }
+}
+
+void Engine::RunActivationHooks(GameObject* object) {
   for (size_t i = 0; i < object->components_.size() && object->activeInHierarchy_; ++i) {
     Component* component = object->components_[i].get();
     if (!component->awakened_) {
@@ -174,8 +188,9 @@ void Engine::Activate(GameObject* object) {
   if (!object->activeInHierarchy_) return;
   const std::vector<Transform*> children = object->transform()->children();
   for (Transform* child : children) {
+    // A hook above may have deactivated or destroyed part of the subtree, or already activated it.
     GameObject* go = child->gameObject();
-    if (go->activeSelf_ && !go->activeInHierarchy_ && object->activeInHierarchy_) Activate(go);
+    if (go->activeInHierarchy_ && object->activeInHierarchy_) RunActivationHooks(go);
   }
 }
 

@@ -94,6 +94,8 @@ class Engine {
   };
 
   void Activate(GameObject* object);
+  void MarkActive(GameObject* object);
+  void RunActivationHooks(GameObject* object);
   void Deactivate(GameObject* object);
   void EnableBehaviour(Behaviour* behaviour);
   void DisableBehaviour(Behaviour* behaviour);

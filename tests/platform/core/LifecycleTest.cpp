@@ -25,6 +25,21 @@ class Thrower : public engine::MonoBehaviour {
   void Update() override { throw std::runtime_error("boom"); }
 };
 
+// At Awake, notes whether its object's first child counts as active, and may hide that child.
+class ChildWatcher : public engine::MonoBehaviour {
+  VANTREL_TYPE(ChildWatcher, engine::MonoBehaviour)
+ public:
+  bool hideChild = false;
+  bool childActiveAtAwake = false;
+
+ protected:
+  void Awake() override {
+    GameObject* child = transform()->GetChild(0)->gameObject();
+    childActiveAtAwake = child->activeInHierarchy();
+    if (hideChild) child->SetActive(false);
+  }
+};
+
 class LifecycleTest : public test_support::EngineTest {
  protected:
   LifecycleTest() { journal().clear(); }
@@ -40,6 +55,7 @@ class LifecycleTest : public test_support::EngineTest {
 }  // namespace
 
 VANTREL_REFLECT(Thrower) {}
+VANTREL_REFLECT(ChildWatcher) {}
 
 TEST_F(LifecycleTest, HooksRunInTheEngineOrderFromCreationToDestruction) {
   GameObject* a = GameObject::Create("A");
@@ -92,6 +108,31 @@ TEST_F(LifecycleTest, InactiveParentHoldsBackAwakeUntilActivated) {
   EXPECT_THAT(Take(), ElementsAre("C.OnDisable"));
   child->transform()->SetParent(nullptr);
   EXPECT_THAT(Take(), ElementsAre("C.OnEnable"));
+}
+
+// Activation marks the whole subtree active before the first hook, so a parent's Awake sees its active
+// children as active; a child the parent hides there gets no hooks.
+TEST_F(LifecycleTest, ActivatedSubtreeIsActiveWhenTheParentAwakes) {
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "the parent hides the child" : "the child stays");
+    GameObject* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("C");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<HookRecorder>();
+    auto* watcher = parent->AddComponent<ChildWatcher>();
+    watcher->hideChild = hide;
+    Take();
+
+    parent->SetActive(true);
+    EXPECT_TRUE(watcher->childActiveAtAwake);
+    EXPECT_EQ(child->activeInHierarchy(), !hide);
+    if (hide) {
+      EXPECT_THAT(Take(), IsEmpty());
+    } else {
+      EXPECT_THAT(Take(), ElementsAre("C.Awake", "C.OnEnable"));
+    }
+  }
 }
 
 TEST_F(LifecycleTest, DisabledBehaviourAwakesButWaitsForEnableToStart) {
