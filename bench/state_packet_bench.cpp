@@ -7,12 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -28,49 +25,9 @@
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
+#include "AllocationCounter.h"
 #include "support/ReceiverStatics.h"
 
-namespace {
-
-std::atomic<int64_t> allocationCount{0};
-
-void* CountedAllocate(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t align) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  const auto alignment = static_cast<std::size_t>(align);
-  // aligned_alloc wants a size that is a multiple of the alignment.
-  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-// Out of line, so that the compiler does not pair the replaced operator new with free and warn.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = CountedAllocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = CountedAllocateAligned(size, align)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -309,7 +266,7 @@ void DecodeStatePacket(benchmark::State& state, const Layout& layout) {
   PacketReader keyReader(keyFrame);
   receiver.OnClientReceiveState(keyReader, true);
 
-  const int64_t allocationsBefore = allocationCount.load();
+  const int64_t allocationsBefore = bench_support::AllocationCount();
   for (auto _ : state) {
     std::vector<uint8_t>& packet = packets[frame & 1];
     SetFrame(packet, ++frame);
@@ -317,7 +274,7 @@ void DecodeStatePacket(benchmark::State& state, const Layout& layout) {
     benchmark::DoNotOptimize(receiver.OnClientReceiveState(reader, true));
     benchmark::ClobberMemory();
   }
-  const int64_t allocations = allocationCount.load() - allocationsBefore;
+  const int64_t allocations = bench_support::AllocationCount() - allocationsBefore;
 
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["allocs/packet"] = static_cast<double>(allocations) / iterations;

@@ -7,56 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "replication/SceneState.h"
 #include "server/StatePacketEncoder.h"
 
-namespace {
-
-std::atomic<int64_t> allocationCount{0};
-
-void* CountedAllocate(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t align) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  const auto alignment = static_cast<std::size_t>(align);
-  // aligned_alloc wants a size that is a multiple of the alignment.
-  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-// Out of line, so that the compiler does not pair the replaced operator new with free and warn.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = CountedAllocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = CountedAllocateAligned(size, align)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -114,7 +71,7 @@ void Run(benchmark::State& state, uint8_t bitpack, uint8_t encoding) {
   size_t bytes = 0;
   size_t entries = 0;
   int64_t packets = 0;
-  const int64_t before = allocationCount.load();
+  const int64_t before = bench_support::AllocationCount();
   for (auto _ : state) {
     frame.frame = static_cast<int32_t>(kFrames + packets);
     const auto r = encoder.Encode(frame, view, frames[static_cast<size_t>(packets % kFrames)], client, buffer);
@@ -124,7 +81,7 @@ void Run(benchmark::State& state, uint8_t bitpack, uint8_t encoding) {
     ++packets;
   }
   const auto n = static_cast<double>(packets);
-  state.counters["allocs/packet"] = static_cast<double>(allocationCount.load() - before) / n;
+  state.counters["allocs/packet"] = static_cast<double>(bench_support::AllocationCount() - before) / n;
   state.counters["bytes/packet"] = static_cast<double>(bytes) / n;
   state.counters["entries/packet"] = static_cast<double>(entries) / n;
 }
