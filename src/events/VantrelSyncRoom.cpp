@@ -48,15 +48,11 @@ void RemoveUnused(std::vector<Ref<Transform>>& list, const Transform* transform,
   });
 }
 
-// The mesh filters of the object (below the active room) and its active descendants, parents first.
-// Decided by the objects' own flags: a room measures itself while its object is being activated, before
-// its children are marked active.
-std::vector<const engine::MeshFilter*> ActiveMeshFilters(const engine::GameObject& object, const Transform* room) {
+// The mesh filters of the object and its active descendants, parents first.
+std::vector<const engine::MeshFilter*> ActiveMeshFilters(const engine::GameObject& object) {
   std::vector<const engine::MeshFilter*> filters;
-  for (const Transform* t = object.transform(); t && t != room; t = t->parent())
-    if (!t->gameObject()->activeSelf()) return filters;
   object.VisitHierarchy(true, [&](engine::GameObject* go) {
-    if (!go->activeSelf()) return false;
+    if (!go->activeInHierarchy()) return false;
     for (const engine::MeshFilter* filter : go->GetComponents<engine::MeshFilter>()) filters.push_back(filter);
     return true;
   });
@@ -89,7 +85,7 @@ Transform* VantrelSyncRoom::GetParent(Transform* transform) {
 Bounds VantrelSyncRoom::CalculateBounds(const engine::GameObject& object) const {
   Bounds box;
   bool started = false;
-  for (const engine::MeshFilter* filter : ActiveMeshFilters(object, transform())) {
+  for (const engine::MeshFilter* filter : ActiveMeshFilters(object)) {
     const engine::GameObject* meshObject = filter->gameObject();
     const auto* renderer = meshObject->GetComponent<engine::MeshRenderer>();
     if (meshObject->isStatic || (renderer && renderer->isPartOfStaticBatch())) {
