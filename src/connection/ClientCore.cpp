@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <limits>
 
+#include "connection/NetworkClient.h"
+#include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Debug.h"
+#include "replication/ClientState.h"
+#include "replication/SceneStateClient.h"
+
+VANTREL_REFLECT(ClientCore) {}
+
+// Out of line: the owned parts are incomplete types in the header.
+ClientCore::ClientCore() = default;
+ClientCore::~ClientCore() = default;
+
+bool ClientCore::hasStarted() const { return clientState && clientState->frameCount > 20; }
+
+NetworkClientState ClientCore::networkState() const {
+  return networkClient ? networkClient->networkClientState() : NetworkClientState::TryingToConnect;
+}
 
 void ClientCore::ConsoleMessage(std::string_view text) {
   engine::Debug::Log(std::string("ConsoleMessage: ").append(text));
@@ -30,9 +46,17 @@ void ClientCore::ClearConsoleMessages() {
 }
 
 void ClientCore::ResetStatics() {
-  swarm = false;
+  runInCircles = false;
+  autoPlay = false;
   devMode = false;
+  swarm = false;
+  sendInputEveryFrame = true;
+  hasNotch = false;
+  swarmNextID = 1;
+  createdFirstInstance = false;
   timeFrameStart = 0;
+  SessionQualityEventTriggered = false;
+  SessionQualityEventTimer = 0;
   consoleLines = {};
   consoleLine = 0;
   consoleText.clear();

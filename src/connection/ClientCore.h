@@ -1,31 +1,143 @@
 #pragma once
-// The client core. So far it carries the client console (the short ring of status lines that every part
-// of the client writes to, shown by the developer tools) and the swarm mode flag.
+// The client core: the connection driver placed in the game scene. It picks the graphics quality at
+// start-up, finds a server, sets up the client state, the scene decoder and the network client, moves
+// through the connection stages and, once per frame, pumps the network and sends input and camera state.
+// It also owns the client console, the short ring of status lines that every part of the client writes to.
+//
+// Abstract: the concrete client component supplies the camera and input operations. The connection
+// algorithms arrive with the client-core work; this declares the core's state and its contract.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "connection/DataReceivedCallback.h"
+#include "connection/NetworkClientState.h"
 #include "diagnostics/ClientStats.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/services/Screen.h"
+
+class ClientState;
+class NetworkClient;
+class SceneStateClient;
+
+// The core's connection progress, shown to the player by the connection status displays.
+enum class ConnectingStage : int32_t {
+  DownloadingConfig = 0,
+  AutoSelectingRegion = 1,
+  RequestingClientCACertificate = 2,
+  ConnectingToServer = 3,
+  FailedToGetClientCACertificate = 4,
+  FailedToConnect = 5,
+  Connected = 6,
+  Disconnecting = 7,
+  Disconnected = 8,
+};
 
 class ClientCore : public ClientStats {
+  VANTREL_TYPE(ClientCore, ClientStats)
+
  public:
   // Enough status lines to follow a connection attempt on one small panel.
   static constexpr int ConsoleLineCount = 8;
+  // Target frame rate set at start-up.
+  static constexpr int ClientFrameRate = 60;
+  // Age of the last server state after which the feed counts as interrupted.
+  static constexpr float MaxServerPacketAge = 0.3f;
+  // Age after which the connection-down dialog is shown.
+  static constexpr float InterruptedDisconnectTimeout = 10.0f;
+  // Sizes the full statistics lists: five minutes of samples.
+  static constexpr float StatsCollectionDuration = 300.0f;
+  // Latency above which a lag spike is counted.
+  static constexpr int LagSpikeLatencyThreshold = 200;
+  // Connected time, median frame time and median latency of the session-quality check.
+  static constexpr float SessionQualityEventTriggerDuration = 180.0f;
+  static constexpr int SessionQualityEventTriggerFrameMillis = 18;
+  static constexpr int SessionQualityEventTriggerLatencyMillis = 50;
+  // Server list ping limit of the hub race.
+  static constexpr int MaxRegionConnectPing = 125;
 
-  // Swarm test mode: extra headless clients in this process; they connect over plain UDP, silently.
-  static inline bool swarm = false;
+  // Automatic-play options read by the camera half.
+  static inline bool runInCircles = false;
+  static inline bool autoPlay = false;
   // Developer mode: unlocks the tools and, on the desktop, sends the protocol tuning settings.
   static inline bool devMode = false;
+  // Swarm test mode: extra headless clients in this process; they connect over plain UDP, silently.
+  static inline bool swarm = false;
+  // Send the state packet every frame; the tools panel toggles it.
+  static inline bool sendInputEveryFrame = true;
+  // Screen notch flag for the layout components.
+  static inline bool hasNotch = false;
+  // Next number appended to swarm clones' nicknames.
+  static inline int32_t swarmNextID = 1;
+  // The first core of the process has started.
+  static inline bool createdFirstInstance = false;
   // Real time at the start of the current frame.
   static inline float timeFrameStart = 0;
+  // The session-quality check has run in this process, and the seconds counted towards it.
+  static inline bool SessionQualityEventTriggered = false;
+  static inline float SessionQualityEventTimer = 0;
 
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.
   static inline int32_t consoleLine = 0;
   // The last (up to eight) lines, oldest first, joined by "\n".
   static inline std::string consoleText;
+
+  // Quality level indices chosen at start-up.
+  int32_t qualityLevelBestPerformance = 0;
+  int32_t qualityLevelBestVisuals = 0;
+  std::unique_ptr<ClientState> clientState;
+  // The main camera object, set in the scene.
+  engine::Ref<engine::GameObject> objCamera;
+  ConnectingStage connectingStage = ConnectingStage::DownloadingConfig;
+  std::unique_ptr<SceneStateClient> sceneState;
+  // An extra listener invoked after each processed message.
+  DataReceivedCallback dataReceivedCallback;
+  std::unique_ptr<NetworkClient> networkClient;
+  bool shownLoadingScreen = false;
+  int32_t swarmReconnectAttempts = 0;
+  int32_t handshakeRestartCount = 0;
+  bool connectedMessageShown = false;
+  // Real-time marks of the frame's phases.
+  float timeGameObjectsBegin = 0;
+  float timeRenderingBegin = 0;
+  engine::ScreenOrientation lastOrientation = engine::ScreenOrientation::AutoRotation;
+  bool wasSceneLoadedOnLastOrientationChange = false;
+  // Real time of the last packet sent.
+  float timeLastSent = 0;
+  bool showingInterruptedDialog = false;
+  // The hub race: the hub list's object, each race's real start time, whether it is still unwon, the
+  // current race (-1 before the first), its outstanding answers, and the regions that won one.
+  engine::Ref<engine::GameObject> goRegionConfig;
+  std::vector<double> regionDownloadStart;
+  std::vector<bool> isQuickestRegion;
+  int32_t regionRaceCount = -1;
+  int32_t regionRaceRemaining = 0;
+  std::vector<std::string> regionWinners;
+
+  ClientCore();
+  ~ClientCore() override;
+
+  // The client state exists and has counted more than 20 frames.
+  bool hasStarted() const;
+  // TryingToConnect while there is no network client, else the network client's state.
+  NetworkClientState networkState() const;
+  // A network client exists.
+  bool isInitialised() const { return networkClient != nullptr; }
+
+  // The concrete client's operations, in this order: the field of view for a screen orientation (-1
+  // leaves it unchanged), the input record, the camera pose, the player controls and mouse look.
+  virtual float GetFOVForOrientation(engine::ScreenOrientation orientation) = 0;
+  virtual void UpdateInput() = 0;
+  virtual void UpdateCameraTracking(engine::GameObject* player_avatar, engine::GameObject* camera) = 0;
+  virtual void EnablePlayerControls() = 0;
+  virtual void DisablePlayerControls() = 0;
+  virtual void EnableMouseLook(bool enabled) = 0;
 
   // Also writes "ConsoleMessage: " + text to the engine log.
   static void ConsoleMessage(std::string_view text);

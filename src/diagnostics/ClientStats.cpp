@@ -1,5 +1,9 @@
 #include "diagnostics/ClientStats.h"
 
+#include "platform/reflection/TypeBuilder.h"
+
+VANTREL_REFLECT(ClientStats) {}
+
 void ClientStats::ResetStatics() {
   bytesTotalClientSent = 0;
   reconnectionAttempts = 0;

@@ -1,9 +1,14 @@
 #pragma once
-// Statistics of the client: process-wide counters of the connection. The base of the client core.
+// Statistics of the client: process-wide counters of the connection. The base of the client core, and so
+// a scene component.
 
 #include <cstdint>
 
-class ClientStats {
+#include "platform/core/Component.h"
+
+class ClientStats : public engine::MonoBehaviour {
+  VANTREL_TYPE(ClientStats, engine::MonoBehaviour)
+
  public:
   // Bytes handed to the transport by every successful send.
   static inline int64_t bytesTotalClientSent = 0;
