@@ -42,19 +42,12 @@ using namespace VantrelSync;
 class AssetEventsTest : public test_support::EngineTest {
  protected:
   AssetEventsTest() {
-    Reset();
+    test_support::ResetReceiverStatics();
     registry = std::make_unique<SceneState>(false, 30);
   }
   ~AssetEventsTest() override {
     registry.reset();
-    Reset();
-  }
-
-  static void Reset() {
     test_support::ResetReceiverStatics();
-    AudioReferenceManager::ResetStatics();
-    GameObjectReferenceManager::ResetStatics();
-    MaterialReferenceManager::ResetStatics();
   }
 
   // A synchronised object with the id the registry gives it.

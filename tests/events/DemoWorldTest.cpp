@@ -60,7 +60,7 @@ constexpr int16_t kSpoutId = 4095;
 class DemoWorldTest : public test_support::EngineTest {
  protected:
   DemoWorldTest() {
-    Reset();
+    test_support::ResetReceiverStatics();
     engine::RegisterComponentTypes();
     RegisterSyncTypes();
     RegisterEventClasses();
@@ -72,15 +72,7 @@ class DemoWorldTest : public test_support::EngineTest {
   ~DemoWorldTest() override {
     receiver.reset();
     engine::Resources::ResetStatics();
-    Reset();
-  }
-
-  static void Reset() {
     test_support::ResetReceiverStatics();
-    AudioReferenceManager::ResetStatics();
-    GameObjectReferenceManager::ResetStatics();
-    MaterialReferenceManager::ResetStatics();
-    VantrelSyncAnimator::ResetStatics();
   }
 
   // One event list as a state packet carries it: the records, then the end marker.

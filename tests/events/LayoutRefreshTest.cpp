@@ -52,7 +52,7 @@ constexpr const char* kTwoLines = "aaaa bbbb cccc dddd eeee ffff";
 class LayoutRefreshTest : public test_support::EngineTest {
  protected:
   LayoutRefreshTest() {
-    Reset();
+    test_support::ResetReceiverStatics();
     RegisterSyncTypes();
     RegisterEventClasses();
     SceneState::isServer = false;
@@ -61,14 +61,7 @@ class LayoutRefreshTest : public test_support::EngineTest {
   ~LayoutRefreshTest() override {
     receiver.reset();
     engine::Resources::ResetStatics();
-    Reset();
-  }
-
-  static void Reset() {
     test_support::ResetReceiverStatics();
-    AudioReferenceManager::ResetStatics();
-    GameObjectReferenceManager::ResetStatics();
-    MaterialReferenceManager::ResetStatics();
   }
 
   static RectTransform* Rect(const std::string& name, RectTransform* parent) {

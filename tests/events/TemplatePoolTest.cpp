@@ -47,7 +47,6 @@ class TemplateTest : public test_support::EngineTest {
  protected:
   TemplateTest() {
     test_support::ResetReceiverStatics();
-    GameObjectReferenceManager::ResetStatics();
     engine::RegisterComponentTypes();
     RegisterSyncTypes();
     engine::Resources::SetRoot(dir.path() / "res");
@@ -57,7 +56,6 @@ class TemplateTest : public test_support::EngineTest {
   ~TemplateTest() override {
     registry.reset();
     engine::Resources::ResetStatics();
-    GameObjectReferenceManager::ResetStatics();
     test_support::ResetReceiverStatics();
   }
 

@@ -340,9 +340,6 @@ TEST_P(ServerWorldClientTest, AClientRunningTheHandshakeRegistersEveryObjectUnde
     engineInstance.Tick();
   };
   test_support::ResetReceiverStatics();
-  VantrelSync::AudioReferenceManager::ResetStatics();
-  VantrelSync::GameObjectReferenceManager::ResetStatics();
-  VantrelSync::MaterialReferenceManager::ResetStatics();
   engine::RegisterComponentTypes();
   RegisterSyncTypes();
   VantrelSync::RegisterEventClasses();

@@ -1,14 +1,17 @@
 #pragma once
 // Back to the start: every static that a receiver test can change, in the registry, the receiver, the
 // client core and its statistics, the client state, the heads-up display chat, the interface state,
-// the spawn root and the events.
+// the spawn root, the events and the asset and template lists.
 
 #include "connection/ClientCore.h"
 #include "diagnostics/ClientStats.h"
+#include "events/AudioReferenceManager.h"
 #include "events/EventComponentEnable.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventLoadScene.h"
 #include "events/EventWorldSize.h"
+#include "events/GameObjectReferenceManager.h"
+#include "events/MaterialReferenceManager.h"
 #include "events/ReplayAwareMonoBehaviour.h"
 #include "events/SceneEvent.h"
 #include "events/VantrelSyncAnimator.h"
@@ -36,6 +39,9 @@ inline void ResetReceiverStatics() {
   VantrelSync::EventLoadScene::ResetStatics();
   VantrelSync::ReplayAwareMonoBehaviour::ResetStatics();
   VantrelSync::VantrelSyncAnimator::ResetStatics();
+  VantrelSync::AudioReferenceManager::ResetStatics();
+  VantrelSync::GameObjectReferenceManager::ResetStatics();
+  VantrelSync::MaterialReferenceManager::ResetStatics();
   UIState::ResetStatics();
 }
 
