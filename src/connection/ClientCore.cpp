@@ -61,3 +61,17 @@ void ClientCore::ResetStatics() {
   consoleLine = 0;
   consoleText.clear();
 }
+
+// STUB (owner: core helper) — replaced by the real frame loop.
+void ClientCore::Start() {}
+void ClientCore::BeginConnecting() {}
+void ClientCore::InitialiseConnection() {}
+void ClientCore::Connect() {}
+void ClientCore::UpdateConnection() {}
+void ClientCore::UpdateState() {}
+void ClientCore::EndFrame() {}
+void ClientCore::UpdateOrientation() {}
+void ClientCore::OnNetworkChanged() {}
+void ClientCore::Awake() {}
+void ClientCore::Update() {}
+void ClientCore::LateUpdate() {}

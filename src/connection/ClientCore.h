@@ -4,12 +4,19 @@
 // through the connection stages and, once per frame, pumps the network and sends input and camera state.
 // It also owns the client console, the short ring of status lines that every part of the client writes to.
 //
-// Abstract: the concrete client component supplies the camera and input operations. The connection
-// algorithms arrive with the client-core work; this declares the core's state and its contract.
+// Abstract: the concrete client component supplies the camera and input operations.
+//
+// Sections, each in its own source file:
+//   ClientCore.cpp               creation, start-up, connection set-up, the frame loop, orientation, console
+//   ClientCoreReceive.cpp        the receive handler, failed attempts, interruptions, reconnects, leaving
+//   ClientCoreCertificates.cpp   the CA certificate check before a secure connection
+//   ClientCoreDiscovery.cpp      the regional hub race and the server row choice
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +26,14 @@
 #include "diagnostics/ClientStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "platform/services/Screen.h"
 
+class ActiveOnOrientation;
+class AvoidNotch;
 class ClientState;
 class NetworkClient;
+class RegionConfig;
 class SceneStateClient;
 
 // The core's connection progress, shown to the player by the connection status displays.
@@ -100,6 +111,8 @@ class ClientCore : public ClientStats {
   DataReceivedCallback dataReceivedCallback;
   std::unique_ptr<NetworkClient> networkClient;
   bool shownLoadingScreen = false;
+  // No permission request delays the connection; kept for the layout of the core's state.
+  bool delayConnectingUntilAndroidPermissionDone = false;
   int32_t swarmReconnectAttempts = 0;
   int32_t handshakeRestartCount = 0;
   bool connectedMessageShown = false;
@@ -107,12 +120,18 @@ class ClientCore : public ClientStats {
   float timeGameObjectsBegin = 0;
   float timeRenderingBegin = 0;
   engine::ScreenOrientation lastOrientation = engine::ScreenOrientation::AutoRotation;
+  // The orientation-dependent components of the loaded scenes, inactive ones included; found once per
+  // loaded-scene change.
+  std::optional<std::vector<engine::Ref<ActiveOnOrientation>>> listActiveOnOrientation;
+  // Not used by the core.
+  std::optional<std::vector<engine::Ref<AvoidNotch>>> listAvoidNotches;
   bool wasSceneLoadedOnLastOrientationChange = false;
   // Real time of the last packet sent.
   float timeLastSent = 0;
   bool showingInterruptedDialog = false;
   // The hub race: the hub list's object, each race's real start time, whether it is still unwon, the
   // current race (-1 before the first), its outstanding answers, and the regions that won one.
+  engine::Ref<RegionConfig> regionConfig;
   engine::Ref<engine::GameObject> goRegionConfig;
   std::vector<double> regionDownloadStart;
   std::vector<bool> isQuickestRegion;
@@ -139,10 +158,78 @@ class ClientCore : public ClientStats {
   virtual void DisablePlayerControls() = 0;
   virtual void EnableMouseLook(bool enabled) = 0;
 
+  // The start-up operation: the first core of the process picks the quality levels, applies the stored
+  // quality, allocates the statistics and shows the title screen; every core then begins connecting.
+  void Start() override;
+
+  // Connection set-up.
+  void BeginConnecting();
+  void InitialiseConnection();
+  void Connect();
+
+  // The frame loop.
+  void UpdateConnection();
+  void UpdateState();
+  // Records the frame time of a connected frame.
+  void EndFrame();
+  void UpdateOrientation();
+  // Logs a change of the network's type or generation.
+  void OnNetworkChanged();
+
   // Also writes "ConsoleMessage: " + text to the engine log.
   static void ConsoleMessage(std::string_view text);
   // Empties the shown text; the ring keeps its entries until later lines overwrite them.
   static void ClearConsoleMessages();
 
+  // The CA certificate check; always ends in Connect, at once or after the download.
+  void ReqestClientCertificatesThenConnect();
+  engine::Routine CoroutineClientCertificatesThenConnect(std::string url);
+
+  // Server discovery: the race between the regional hubs, or one region's list.
+  void AutoSelectRegion();
+  void AutoSelectServerInRegion();
+  void OnRegionListDownloaded();
+  engine::Routine GetServerListFromRegionRequest(std::string region, std::string hub_url, int32_t raceNumber);
+  void OnServerListDownloadedFromRegion(const std::string& region, const std::string& hub_url,
+                                        const std::string& result, bool success, int32_t raceNumber);
+  bool DidWinRace(const std::string& region, int32_t raceNumber);
+
+  // The receive handler attached by Connect; the network client calls it once per message.
+  void OnDataReceivedCallback();
+  // Message boxes of the heads-up display: one "OK" button, or "Quit" (runs onOKEvent) and "Wait".
+  static void ShowAlertDialog(const std::string& message, std::function<void()> onOKEvent);
+  static void ShowRetryDialog(const std::string& message, std::function<void()> onOKEvent,
+                              std::function<void()> onCancelEvent);
+  static void DismissDialog();
+  // Reconnects over the next transport.
+  void StartReconnect();
+  engine::Routine Reconnect();
+  // Leaving for a picker scene; this core's object is destroyed.
+  void RequestDisconnectThenLoadWorldPicker();
+  engine::Routine DisconnectThenLoadWorldPicker();
+  void DisconnectThenLoadRegionPicker();
+  // The app store's page of this application.
+  static std::string GetStoreURL();
+  void OpenStoreURL();
+
   static void ResetStatics();
+
+ protected:
+  // At creation: a fresh client state, the start-up checks and the configuration.
+  void Awake() override;
+  void Update() override;
+  void LateUpdate() override;
+  // Returning from the background after a lost connection reloads the game scene.
+  void OnApplicationPause(bool paused) override;
+  // Releases the network client, the client state and the scene decoder.
+  void OnDestroy() override;
+
+ private:
+  // Steps of UpdateConnection and UpdateState that the receive section owns.
+  void UpdateDisconnectBookkeeping();
+  void UpdateFailedConnectAttempt();
+  // Sets or clears the interruption from the age of the last server state, with its dialog.
+  void UpdateInterruption(float now);
+  // Ends a connection whose handshake failed: reconnects a swarm clone, else shows the stage's dialog.
+  void FailConnection();
 };

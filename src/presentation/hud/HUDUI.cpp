@@ -1,6 +1,7 @@
 #include "presentation/hud/HUDUI.h"
 
 #include "platform/math/ColorUtility.h"
+#include "platform/reflection/TypeBuilder.h"
 #include "presentation/hud/Utf16Length.h"
 
 namespace {
@@ -50,7 +51,12 @@ void HUDUI::RenderChatMessages() {
   chatText = std::move(text);
 }
 
+VANTREL_REFLECT(HUDUI) {}
+
 void HUDUI::ResetStatics() {
+  instance = nullptr;
+  timeFade = FadeDuration;
+  headlessDialogAnswer.reset();
   chatMessages.clear();
   chatScrollTimer = 0.0f;
   backgroundColor = engine::Color32{31, 31, 31, 191};

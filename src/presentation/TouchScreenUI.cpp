@@ -1,0 +1,5 @@
+#include "presentation/TouchScreenUI.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+VANTREL_REFLECT(TouchScreenUI) {}
