@@ -93,6 +93,12 @@ class ClientCore : public ClientStats {
   static inline bool SessionQualityEventTriggered = false;
   static inline float SessionQualityEventTimer = 0;
 
+  // Setting: the app store's details page, which takes the application's identifier as "id".
+  static inline std::string storePageURL = "https://play.google.com/store/apps/details";
+  // Replaces loading a picker scene or reloading "Client" (headless programs, tests); unset: the scene is
+  // loaded in place of the current ones.
+  static inline std::function<void(const std::string& sceneName)> onLeaveForScene;
+
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.
   static inline int32_t consoleLine = 0;
@@ -232,4 +238,7 @@ class ClientCore : public ClientStats {
   void UpdateInterruption(float now);
   // Ends a connection whose handshake failed: reconnects a swarm clone, else shows the stage's dialog.
   void FailConnection();
+
+  // A handshake restart was requested on this connection: its outcome is reported as the "B" handshake.
+  bool handshakeRestarted = false;
 };

@@ -10,7 +10,19 @@
 #include "presentation/input/CombinedLookInputProvider.h"
 #include "events/VantrelSyncRoom.h"
 
-VANTREL_REFLECT(ClientBehaviour) {}
+VANTREL_REFLECT(ClientBehaviour) {
+  type.Field("touchScreenUI", &ClientBehaviour::touchScreenUI);
+  type.Field("hudUI", &ClientBehaviour::hudUI);
+  type.Field("mouseLookEnabled", &ClientBehaviour::mouseLookEnabled);
+  type.Field("objCameraSpectator", &ClientBehaviour::objCameraSpectator);
+  type.Field("vFOVLandscape", &ClientBehaviour::vFOVLandscape);
+  type.Field("vFOVLandscapeSpectator", &ClientBehaviour::vFOVLandscapeSpectator);
+  type.Field("ArenaCulling", &ClientBehaviour::ArenaCulling);
+  type.Field("dropdownGraphicsQuality", &ClientBehaviour::dropdownGraphicsQuality);
+  type.Field("labelGraphicsQuality", &ClientBehaviour::labelGraphicsQuality);
+  type.Method("EnableMouseLook", &ClientBehaviour::EnableMouseLook);
+  type.Method("OnQualityChanged", &ClientBehaviour::OnQualityChanged);
+}
 
 // Out of line: the action set is an incomplete type in the header.
 ClientBehaviour::ClientBehaviour() = default;

@@ -33,7 +33,9 @@ class CombinedLookInputProvider;
 class DoorControl;
 class HUDUI;
 class TouchScreenUI;
+namespace VantrelSync {
 class VantrelSyncRoom;
+}  // namespace VantrelSync
 
 class ClientBehaviour : public ClientCore {
   VANTREL_TYPE(ClientBehaviour, ClientCore)
@@ -89,7 +91,7 @@ class ClientBehaviour : public ClientCore {
   engine::Ref<engine::CameraBrain> brain;
   engine::Ref<engine::CameraBrain> brainSpectator;
   // The room the camera or avatar was last found in.
-  engine::Ref<VantrelSyncRoom> lastRoom;
+  engine::Ref<VantrelSync::VantrelSyncRoom> lastRoom;
   // Scratch of room visibility: one entry per culling root, culling parent and room.
   std::vector<bool> rootVisible, parentVisible, roomVisible;
   // Seconds until the automatic player picks its next door.

@@ -43,6 +43,18 @@ DevServerProcess::~DevServerProcess() {
 bool DevServerProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                              const std::filesystem::path& stderrFile, double seconds,
                              const std::function<void()>& pump) {
+  if (!Spawn(program, arguments, stderrFile)) return false;
+  const auto ready = WaitForLine("ready ", seconds, pump);
+  if (!ready) return false;
+  port = static_cast<uint16_t>(std::stoi(LineField(*ready, "port")));
+  hubPort = static_cast<uint16_t>(std::stoi(LineField(*ready, "hub")));
+  caPath = LineField(*ready, "ca");
+  caHash = static_cast<int32_t>(std::stol(LineField(*ready, "cahash")));
+  return true;
+}
+
+bool DevServerProcess::Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& stderrFile) {
   stderrFile_ = stderrFile;
   // Writing an admin line to a child that already ended must fail, not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
@@ -70,13 +82,6 @@ bool DevServerProcess::Start(const std::string& program, const std::vector<std::
   stdinFd_ = in[1];
   stdoutFd_ = out[0];
   ::fcntl(stdoutFd_, F_SETFL, ::fcntl(stdoutFd_, F_GETFL) | O_NONBLOCK);
-
-  const auto ready = WaitForLine("ready ", seconds, pump);
-  if (!ready) return false;
-  port = static_cast<uint16_t>(std::stoi(LineField(*ready, "port")));
-  hubPort = static_cast<uint16_t>(std::stoi(LineField(*ready, "hub")));
-  caPath = LineField(*ready, "ca");
-  caHash = static_cast<int32_t>(std::stol(LineField(*ready, "cahash")));
   return true;
 }
 

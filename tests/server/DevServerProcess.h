@@ -2,7 +2,7 @@
 // vantrel-devserver as a child process for end-to-end tests and benchmarks: its stdin is a pipe for
 // admin lines, its stdout is read line by line without blocking, its stderr goes to a file. Start
 // waits for the ready line and reads the ports from it. The destructor kills and reaps the child, so a
-// failing test never leaves a server behind.
+// failing test never leaves a server behind. Spawn runs any other program (the client) the same way.
 
 #include <sys/types.h>
 
@@ -27,6 +27,10 @@ class DevServerProcess {
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& stderrFile, double seconds = 60,
              const std::function<void()>& pump = {});
+
+  // Runs `program` without waiting for anything; false when it could not be started.
+  bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& stderrFile);
 
   // One admin line to the child's stdin.
   void Send(const std::string& line);

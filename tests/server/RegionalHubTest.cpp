@@ -7,15 +7,15 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <thread>
 
+#include "connection/ConfigData.h"
+#include "connection/RegionConfig.h"
 #include "platform/services/LogCapture.h"
 #include "platform/services/WebRequest.h"
 #include "platform/services/WebRequestService.h"
@@ -39,17 +39,9 @@ using devserver::StatsStore;
 using test_support::TempDir;
 
 // ---- the client's reading of the documents ---------------------------------------------------------
-// The discovery rules of the game client, applied to what the hub serves: the hub list is read as the
-// "regions" member of a wrapping object, the world list by lines and commas with its last line dropped.
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
+// The game client's own code applied to what the hub serves: its hub list component reads the hub list,
+// and its server list rules split the world list, pick the row the hub race joins and copy that row into
+// the configuration, so the hub and the client are held to one reading.
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -58,7 +50,8 @@ std::string Trim(const std::string& text) {
 }
 
 struct ClientServerList {
-  bool accepted = false;  // begins with the title and has at least three lines
+  bool accepted = false;  // begins with the title and has the three lines the race needs
+  std::vector<std::string> lines;
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;  // lines 2 .. n - 2
   std::string closingLine;
@@ -73,30 +66,34 @@ struct ClientServerList {
 
 ClientServerList ReadServerList(const std::string& text) {
   ClientServerList list;
-  const auto lines = Split(Trim(text), '\n');
-  list.accepted = text.rfind("VantrelSpace World List", 0) == 0 && lines.size() >= 3;
+  list.lines = RegionConfig::SplitServerList(text);
+  list.accepted = text.starts_with(RegionConfig::ServerListTitle) && list.lines.size() >= 3;
   if (!list.accepted) return list;
-  list.header = Split(lines[1], ',');
-  for (size_t i = 2; i + 1 < lines.size(); ++i) list.rows.push_back(Split(lines[i], ','));
-  list.closingLine = lines.back();
+  list.header = RegionConfig::SplitServerRow(list.lines[1]);
+  for (size_t i = 2; i + 1 < list.lines.size(); ++i) list.rows.push_back(RegionConfig::SplitServerRow(list.lines[i]));
+  list.closingLine = list.lines.back();
   return list;
 }
 
-// The hub race's choice: the first row not filtered out as a development or local server, nor by the
-// version range it accepts; none means the client opens the world picker.
+// The row the hub race joins; none means the client opens the world picker.
 std::optional<size_t> RaceChoice(const ClientServerList& list, const std::string& clientVersion) {
-  const uint32_t client = ClientState::VersionToUInt(clientVersion);
-  for (size_t row = 0; row < list.rows.size(); ++row) {
-    const std::string name = list.Value(row, "serverCommonName");
-    if (name.find("-dev-") != std::string::npos || name.find("-build-") != std::string::npos ||
-        name.rfind("192.168.", 0) == 0 || name.rfind("127.0.", 0) == 0)
-      continue;
-    const uint32_t min = ClientState::VersionToUInt(list.Value(row, "appVersion"));
-    const uint32_t max = ClientState::VersionToUInt(list.Value(row, "appVersionMax"));
-    if ((min != 0 && min > client) || (max != 0 && max < client)) continue;
-    return row;
-  }
-  return std::nullopt;
+  const int32_t line = RegionConfig::FindServerRow(list.lines, ClientState::VersionToUInt(clientVersion));
+  if (line < 0) return std::nullopt;
+  return static_cast<size_t>(line - 2);
+}
+
+// What the race writes into the client's configuration from a row.
+ConfigData RaceConfig(const ClientServerList& list, size_t row) {
+  ConfigData config;
+  RegionConfig::ApplyServerRow(list.header, list.rows[row], config);
+  return config;
+}
+
+// The hub list as the client's component holds it after reading the document.
+std::unique_ptr<RegionConfig> ReadHubList(const std::string& text) {
+  auto config = std::make_unique<RegionConfig>();
+  config->OnRegionReqestComplete(text);
+  return config;
 }
 
 HubServerRow Server(std::string commonName, uint16_t port, int32_t caHash = 0) {
@@ -119,19 +116,24 @@ HubServerRow Server(std::string commonName, uint16_t port, int32_t caHash = 0) {
 // ---- documents ---------------------------------------------------------------------------------------
 
 TEST(HubDocumentsTest, HubListReadsAsTheClientsRegionList) {
+  engine::LogCapture log;
   const std::vector<HubRegion> regions = {{"local-1", "Local region 1", "127.0.0.1:7401", "here", ""},
                                           {"local-2", "Local \"two\"", "127.0.0.1:7402", "there", "img"}};
-  const auto wrapped = nlohmann::json::parse("{\"regions\":" + devserver::RegionalHubsJson(regions) + "}");
-  const auto& list = wrapped.at("regions");
-  ASSERT_EQ(list.size(), 2u);
-  for (size_t i = 0; i < regions.size(); ++i) {
-    EXPECT_EQ(list[i].at("region").get<std::string>(), regions[i].region);
-    EXPECT_EQ(list[i].at("regionName").get<std::string>(), regions[i].regionName);
-    EXPECT_EQ(list[i].at("ip_port").get<std::string>(), regions[i].ipPort);
-    EXPECT_EQ(list[i].at("hubName").get<std::string>(), regions[i].hubName);
-    EXPECT_EQ(list[i].at("regionImage").get<std::string>(), regions[i].regionImage);
+  const auto list = ReadHubList(devserver::RegionalHubsJson(regions));
+  ASSERT_TRUE(list->hasDownloaded);
+  ASSERT_EQ(list->urlList.size(), 2u);
+  size_t i = 0;
+  for (const auto& [region, ipPort] : list->urlList) {
+    EXPECT_EQ(region, regions[i].region);
+    EXPECT_EQ(ipPort, regions[i].ipPort);
+    EXPECT_EQ(*list->regionNameList.Find(region), regions[i].regionName);
+    EXPECT_EQ(*list->hubNameList.Find(region), regions[i].hubName);
+    EXPECT_EQ(*list->imageList.Find(region), regions[i].regionImage);
+    ++i;
   }
-  EXPECT_EQ(nlohmann::json::parse(devserver::RegionalHubsJson({})), nlohmann::json::array());
+  const auto empty = ReadHubList(devserver::RegionalHubsJson({}));
+  EXPECT_TRUE(empty->hasDownloaded);
+  EXPECT_TRUE(empty->urlList.empty());
 }
 
 TEST(HubDocumentsTest, WorldListRowsCarryEveryColumnTheClientReads) {
@@ -146,7 +148,19 @@ TEST(HubDocumentsTest, WorldListRowsCarryEveryColumnTheClientReads) {
       {"playersNow", "3"},       {"playersTotal", "11"},            {"appName", "Vantrel"}, {"worldName", "DemoWorld"}};
   for (const auto& [column, value] : expected) EXPECT_EQ(list.Value(0, column), value) << column;
   EXPECT_EQ(list.header, devserver::WorldListColumns());
-  EXPECT_EQ(RaceChoice(list, "0.1.0"), std::optional<size_t>(0));
+  ASSERT_EQ(RaceChoice(list, "0.1.0"), std::optional<size_t>(0));
+
+  const ConfigData config = RaceConfig(list, 0);
+  EXPECT_EQ(config.serverIP, "127.0.0.1");
+  EXPECT_EQ(config.serverCommonName, "localhost");
+  EXPECT_EQ(config.serverPort, 7314);
+  EXPECT_EQ(config.serverFrameRate, 30);
+  EXPECT_EQ(config.maxPlayers, 64);
+  EXPECT_EQ(config.clientCAHash, -123456789);
+  EXPECT_TRUE(config.encryptUDP);
+  EXPECT_FALSE(RaceConfig(ReadServerList(devserver::WorldListDocument({Server("localhost", 7314)}, false)), 0)
+                   .encryptUDP)
+      << "a server without a CA hash offers no secure transport";
 }
 
 TEST(HubDocumentsTest, DevRowsComeFirstAndAreDroppedByTheClientsFilter) {
@@ -349,18 +363,15 @@ TEST_F(RegionalHubTest, TheClientsRequestsFindTheRegionsTheirServersAndTheCertif
   auto hubList = Get(Url(h.listPort(), "/RegionalHubs.json"));
   PollUntilDone({hubList});
   ASSERT_EQ(hubList->result(), engine::WebRequestResult::Success) << hubList->error();
-  const auto regions = nlohmann::json::parse("{\"regions\":" + hubList->text() + "}").at("regions");
-  ASSERT_EQ(regions.size(), 2u);
-  std::set<std::string> keys;
-  for (size_t i = 0; i < regions.size(); ++i) {
-    keys.insert(regions[i].at("region").get<std::string>());
-    EXPECT_EQ(regions[i].at("ip_port").get<std::string>(), "127.0.0.1:" + std::to_string(ports[i]));
-  }
-  EXPECT_EQ(keys.size(), 2u);
+  const auto regions = ReadHubList(hubList->text());
+  ASSERT_TRUE(regions->hasDownloaded) << "regions with distinct keys";
+  ASSERT_EQ(regions->urlList.size(), 2u);
+  size_t i = 0;
+  for (const auto& [region, ipPort] : regions->urlList) EXPECT_EQ(ipPort, "127.0.0.1:" + std::to_string(ports[i++]));
 
   // Each region's server list, fetched from the hub address itself, as the race does.
-  for (const auto& region : regions) {
-    auto list = Get("http://" + region.at("ip_port").get<std::string>());
+  for (const auto& [region, ipPort] : regions->urlList) {
+    auto list = Get(RegionConfig::protocol + ipPort);
     PollUntilDone({list});
     ASSERT_EQ(list->result(), engine::WebRequestResult::Success) << list->error();
     const ClientServerList servers = ReadServerList(list->text());
@@ -368,11 +379,11 @@ TEST_F(RegionalHubTest, TheClientsRequestsFindTheRegionsTheirServersAndTheCertif
     ASSERT_EQ(RaceChoice(servers, "0.1.0"), std::optional<size_t>(0));
 
     // The certificate download: the client trims what it gets and compares the hash with the list's.
-    auto ca = Get("http://" + region.at("ip_port").get<std::string>() + "/ClientCA/localhost");
+    auto ca = Get(RegionConfig::protocol + ipPort + "/ClientCA/" + RaceConfig(servers, 0).serverCommonName);
     PollUntilDone({ca});
     ASSERT_EQ(ca->result(), engine::WebRequestResult::Success) << ca->error();
     EXPECT_EQ(ca->text(), kPem);
-    EXPECT_EQ(std::to_string(NameHash(Trim(ca->text()))), servers.Value(0, "caHashUDP"));
+    EXPECT_EQ(NameHash(Trim(ca->text())), RaceConfig(servers, 0).clientCAHash);
   }
 
   // Later changes are served at once.

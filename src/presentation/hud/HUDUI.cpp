@@ -57,6 +57,7 @@ void HUDUI::ResetStatics() {
   instance = nullptr;
   timeFade = FadeDuration;
   headlessDialogAnswer.reset();
+  onHeadlessDialog = nullptr;
   chatMessages.clear();
   chatScrollTimer = 0.0f;
   backgroundColor = engine::Color32{31, 31, 31, 191};

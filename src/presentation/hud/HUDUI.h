@@ -63,6 +63,9 @@ class HUDUI : public engine::MonoBehaviour {
   static bool IsFadeDone();
   // How headless programs answer message boxes; unset leaves them open.
   static inline std::optional<int> headlessDialogAnswer;
+  // Prints a box without a HUD instead of the engine log (headless programs).
+  static inline std::function<void(const std::string& text, const std::vector<std::string>& buttons)>
+      onHeadlessDialog;
 
   // Appends a line; consecutive "joined the game." announcements share one line while it is short.
   static void AddChatMessage(std::string_view message);

@@ -1,7 +1,6 @@
 #pragma once
-// Switches groups of interface objects on and off by the client's UI mode. So far it holds what the
-// client state needs: the registered client state, the collected ActiveOnUIState components and the
-// switch itself. Control selection needs the interface event system, which comes with the interface.
+// Switches groups of interface objects on and off by the client's UI mode. Once keyboard or gamepad
+// navigation has been used, a group that is shown also gets a selected control.
 
 #include <optional>
 #include <vector>
@@ -28,6 +27,8 @@ class UIState : public engine::MonoBehaviour {
   static void OnSceneLoaded();
   // Shows exactly the collected objects whose mode is `mode`; nothing before the first collection.
   static void SetUIState(ClientUIMode mode);
+  // The first navigation input of the run: from now on shown menus select a control.
+  static void OnFirstNavigate();
 
   static void ResetStatics();
 

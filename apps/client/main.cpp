@@ -1,0 +1,68 @@
+// vantrel-client: the game client without a window. Parses the command line into HeadlessOptions and runs
+// the headless client.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+
+#include "platform/services/Debug.h"
+#include "presentation/headless/HeadlessClient.h"
+#include "presentation/headless/HeadlessConsole.h"
+
+int main(int argc, char** argv) {
+  HeadlessOptions options;
+  CLI::App app{
+      "vantrel-client: the game client on the terminal. It runs the \"Client\" scene with the configuration "
+      "(resources/Config.json; options override its fields), prints a status line each second, the console and "
+      "chat lines as they come and message boxes, and sends the lines typed on stdin as chat.\n"
+      "Output lines start with \"status \", \"console \", \"chat \", \"dialog \" or \"picker \" (with "
+      "--status-json the status is a JSON object starting with \"{\").\n"
+      "Exit status: 0 at the time limit or on SIGINT/SIGTERM (after a clean disconnect), 1 when it cannot start, "
+      "2 for bad options, 3 when the client leaves for the world or region picker (the line \"picker NAME\" "
+      "names it)."};
+
+  std::string logLevel = "warning";
+  app.add_option("--config", options.configFile, "Configuration document to use instead of the shipped Config.json")
+      ->check(CLI::ExistingFile);
+  app.add_option("--log-level", logLevel, "Engine log on stderr from this level: info, warning or error")
+      ->capture_default_str();
+  app.add_option("--join", options.join, "Join request: player or spectator (default: the client's, spectator)")
+      ->check(CLI::IsMember({"player", "spectator"}));
+  app.add_flag("--autoplay", options.autoplay, "Automatic play: the avatar walks from door to door");
+  app.add_flag("--dev", options.dev, "Developer mode");
+  app.add_option("--data-dir", options.dataDir, "Folder for stored preferences and other persistent files");
+  app.add_option("--server", options.server,
+                 "Game server IPv4:PORT (base port), connected to at once; the region becomes \"direct\" when none "
+                 "is configured");
+  app.add_option("--region", options.region, "Region key: the region's server list is fetched from the home hub");
+  app.add_option("--hub-list", options.hubList, "Address of the regional hub list document (RegionalHubs.json)");
+  app.add_option("--home", options.home, "Address of the home hub");
+  app.add_option("--ca-file", options.caFile,
+                 "PEM file of the certificate authority the secure transports trust, used as given (no hub check)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--transport", options.transport, "Allow only this transport: udp, dtls, ws or wss")
+      ->check(CLI::IsMember({"udp", "dtls", "ws", "wss"}));
+  app.add_option("--dialog-answer", options.dialogAnswer,
+                 "Answer message boxes with this button, 0 being the first (\"OK\", \"Quit\" or \"Update\"); "
+                 "unset leaves them open")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", options.seconds, "Run time limit in seconds")->check(CLI::PositiveNumber);
+  app.add_flag("--status-json", options.statusJson,
+               "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
+               "framesReceived, objectsInView, movingObjects, latencyMs, players, fps, avatar)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? HeadlessConsole::ExitNormal : HeadlessConsole::ExitBadOptions;
+  }
+  const auto level = engine::Debug::ParseLevel(logLevel);
+  if (!level) {
+    std::cerr << "vantrel-client: --log-level wants info, warning or error, not \"" << logLevel << "\"\n";
+    return HeadlessConsole::ExitBadOptions;
+  }
+  engine::Debug::SetMinimumLevel(*level);
+  return RunHeadlessClient(options);
+}

@@ -1,0 +1,96 @@
+#include "presentation/headless/HeadlessClient.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "connection/ClientCore.h"
+#include "connection/GameTypes.h"
+#include "connection/ServerConfig.h"
+#include "platform/content/Resources.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/Application.h"
+#include "platform/services/PlayerPrefs.h"
+#include "presentation/headless/HeadlessConsole.h"
+#include "presentation/headless/StdinLineReader.h"
+#include "presentation/hud/HUDUI.h"
+#include "replication/SceneState.h"
+
+namespace {
+
+constexpr const char* ClientScene = "Client";
+
+void OnStopSignal(int) { HeadlessConsole::RequestStopFromSignal(); }
+
+bool UseDataDir(const std::filesystem::path& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = "--data-dir " + dir.string() + ": " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  engine::Application::SetPersistentDataPath(dir);
+  engine::PlayerPrefs::Open(dir / engine::PlayerPrefs::kDefaultFileName);
+  return true;
+}
+
+}  // namespace
+
+int RunHeadlessClient(const HeadlessOptions& options) {
+  std::string error;
+  if (!options.dataDir.empty() && !UseDataDir(options.dataDir, error)) {
+    std::cerr << "vantrel-client: " << error << "\n";
+    return HeadlessConsole::ExitStartFailed;
+  }
+
+  engine::Engine engine;
+  RegisterGameTypes();
+  // This process is a client: the configuration's loading reports the stored region choice.
+  SceneState::isServer = false;
+  ServerConfig::EnsureLoaded();
+  if (!ApplyHeadlessOptions(options, error)) {
+    std::cerr << "vantrel-client: " << error << "\n";
+    return HeadlessConsole::ExitBadOptions;
+  }
+  if (engine::Resources::Locate(std::string("scenes/") + ClientScene).empty()) {
+    std::cerr << "vantrel-client: no scene \"" << ClientScene << "\" under " << engine::Resources::root() << "\n";
+    return HeadlessConsole::ExitStartFailed;
+  }
+
+  StdinLineReader chatInput;
+  engine::GameObject* consoleObject = engine::GameObject::Create("HeadlessConsole");
+  engine.DontDestroyOnLoad(consoleObject);
+  engine::Ref<HeadlessConsole> console = consoleObject->AddComponent<HeadlessConsole>();
+  console->statusJson = options.statusJson;
+  console->secondsLimit = options.seconds;
+  console->chatInput = &chatInput;
+
+  HUDUI::onHeadlessDialog = [console](const std::string& text, const std::vector<std::string>& buttons) {
+    if (console) console->PrintDialog(text, buttons);
+  };
+  ClientCore::onLeaveForScene = [console](const std::string& sceneName) {
+    // A fresh game scene (back from the background after a lost connection) is no way out.
+    if (sceneName == ClientScene) {
+      engine::SceneManager::LoadScene(ClientScene);
+    } else if (console) {
+      console->LeaveForPicker(sceneName);
+    }
+  };
+
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  // A reader that goes away must not end the client in the middle of a frame.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  engine::SceneManager::LoadScene(ClientScene);
+  engine.Run();
+  if (console) console->PrintNewLines();
+  HUDUI::onHeadlessDialog = nullptr;
+  ClientCore::onLeaveForScene = nullptr;
+  return engine::Application::exitCode();
+}

@@ -1,0 +1,147 @@
+#include "presentation/headless/HeadlessConsole.h"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "connection/ClientCore.h"
+#include "connection/NetworkClientState.h"
+#include "events/EventChatMessage.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/reflection/TypeBuilder.h"
+#include "platform/services/Application.h"
+#include "presentation/headless/HeadlessStatus.h"
+#include "presentation/headless/StdinLineReader.h"
+#include "presentation/hud/HUDUI.h"
+#include "replication/ClientState.h"
+
+VANTREL_REFLECT(HeadlessConsole) {}
+
+void HeadlessConsole::RequestStop(int exitCode) {
+  if (!stopExitCode_) stopExitCode_ = exitCode;
+}
+
+void HeadlessConsole::RequestStopFromSignal() { signalStop_ = 1; }
+
+void HeadlessConsole::LeaveForPicker(std::string_view pickerScene) {
+  PrintNewLines();
+  Print("picker " + std::string(pickerScene));
+  engine::Application::Quit(ExitPicker);
+}
+
+void HeadlessConsole::PrintDialog(std::string_view message, const std::vector<std::string>& buttons) {
+  std::string line = "dialog " + OneLine(message) + " [";
+  for (size_t i = 0; i < buttons.size(); ++i) line += (i == 0 ? "" : "|") + buttons[i];
+  Print(line + "]");
+}
+
+std::vector<std::string> HeadlessConsole::LinesAdded(const std::vector<std::string>& before,
+                                                     const std::vector<std::string>& after) {
+  if (before == after) return {};
+  // The list only loses lines at its front, gains them at its back, or grows its last line in place.
+  for (size_t k = std::min(before.size(), after.size()); k > 0; --k) {
+    const auto tail = before.end() - static_cast<std::ptrdiff_t>(k);
+    if (std::equal(tail, before.end(), after.begin()))
+      return {after.begin() + static_cast<std::ptrdiff_t>(k), after.end()};
+    if (std::equal(tail, before.end() - 1, after.begin()))
+      return {after.begin() + static_cast<std::ptrdiff_t>(k - 1), after.end()};
+  }
+  return after;
+}
+
+std::string HeadlessConsole::OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  return line;
+}
+
+void HeadlessConsole::ResetStatics() { signalStop_ = 0; }
+
+ClientCore* HeadlessConsole::FindCore() {
+  if (!core_) core_ = engine::FindObjectOfType<ClientCore>();
+  return core_.get();
+}
+
+void HeadlessConsole::Print(const std::string& line) {
+  if (output) {
+    output(line);
+  } else {
+    std::cout << line << std::endl;
+  }
+}
+
+void HeadlessConsole::PrintNewLines() {
+  // A cleared console starts counting again from 0.
+  if (ClientCore::consoleLine < consolePrinted_) consolePrinted_ = 0;
+  for (int32_t line = std::max(consolePrinted_, ClientCore::consoleLine - ClientCore::ConsoleLineCount);
+       line < ClientCore::consoleLine; ++line)
+    Print("console " + OneLine(ClientCore::consoleLines[static_cast<size_t>(line % ClientCore::ConsoleLineCount)]));
+  consolePrinted_ = ClientCore::consoleLine;
+
+  for (const std::string& line : LinesAdded(chatSeen_, HUDUI::chatMessages)) Print("chat " + OneLine(line));
+  chatSeen_ = HUDUI::chatMessages;
+}
+
+void HeadlessConsole::SendTypedChat(ClientCore* core) {
+  if (chatInput != nullptr) {
+    for (std::string& line : chatInput->TakeLines())
+      if (!line.empty()) chatToSend_.push_back(std::move(line));
+  }
+  // Lines typed before the handshake completes wait for it.
+  if (chatToSend_.empty() || core == nullptr || !core->clientState || !core->clientState->doneHandshake() ||
+      core->networkState() != NetworkClientState::Connected)
+    return;
+  for (std::string& line : chatToSend_) {
+    auto chat = std::make_unique<VantrelSync::EventChatMessage>();
+    chat->message = std::move(line);
+    core->clientState->AddClientEvent(std::move(chat), true);
+  }
+  chatToSend_.clear();
+}
+
+void HeadlessConsole::UpdateStop(ClientCore* core) {
+  if (!stopExitCode_) return;
+  const double now = engine::Time::realtimeSinceStartup();
+  const bool connected = core != nullptr && core->clientState && core->networkState() != NetworkClientState::Disconnected;
+  if (!disconnectRequested_) {
+    disconnectRequested_ = true;
+    stopStartTime_ = now;
+    if (connected) core->clientState->disconnectRequest = true;
+  }
+  if (!connected || now - stopStartTime_ > DisconnectTimeout) engine::Application::Quit(*stopExitCode_);
+}
+
+void HeadlessConsole::Update() {
+  const double now = engine::Time::realtimeSinceStartup();
+  if (startTime_ < 0) {
+    startTime_ = now;
+    nextStatusTime_ = now + 1.0;
+  }
+  ClientCore* core = FindCore();
+  if (signalStop_ != 0) RequestStop(ExitNormal);
+  if (secondsLimit && now - startTime_ >= *secondsLimit) RequestStop(ExitNormal);
+
+  PrintNewLines();
+  SendTypedChat(core);
+
+  ++framesThisSecond_;
+  if (now >= nextStatusTime_) {
+    fps_ = framesThisSecond_;
+    framesThisSecond_ = 0;
+    nextStatusTime_ += 1.0;
+    // After a stall the next status comes a second from now, not in a burst.
+    if (nextStatusTime_ < now) nextStatusTime_ = now + 1.0;
+    const HeadlessStatus status = HeadlessStatus::Capture(core, fps_);
+    Print(statusJson ? status.ToJson() : status.ToLine());
+  }
+
+  UpdateStop(core);
+}

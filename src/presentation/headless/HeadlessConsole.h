@@ -1,0 +1,89 @@
+#pragma once
+// The headless client's terminal: a component beside the client that prints, as they come, the client
+// console's lines, the chat lines and message boxes, and once a second the status (a line, or a JSON
+// object for scripts); sends the lines typed on standard input as chat; and ends the program, after a
+// clean disconnect, at the time limit or when asked to stop.
+//
+// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "picker " (the
+// JSON status lines start with "{"). A text with line breaks is printed on one line with "\n" written out.
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+class ClientCore;
+class StdinLineReader;
+
+class HeadlessConsole : public engine::MonoBehaviour {
+  VANTREL_TYPE(HeadlessConsole, engine::MonoBehaviour)
+
+ public:
+  // Exit statuses of the program.
+  static constexpr int ExitNormal = 0;
+  static constexpr int ExitStartFailed = 1;
+  static constexpr int ExitBadOptions = 2;
+  static constexpr int ExitPicker = 3;
+  // Longest wait for the server to let go after a disconnect request before quitting anyway.
+  static constexpr double DisconnectTimeout = 3.0;
+
+  using Output = std::function<void(const std::string& line)>;
+
+  // Where lines go; standard output (flushed per line) when unset.
+  Output output;
+  bool statusJson = false;
+  // Real seconds after which the program ends; unset runs until asked to stop.
+  std::optional<double> secondsLimit;
+  // Lines to send as chat; none when null.
+  StdinLineReader* chatInput = nullptr;
+
+  // Ends the program with `exitCode` once the client has disconnected (or DisconnectTimeout passed).
+  void RequestStop(int exitCode);
+  // Safe in a signal handler: only sets a flag, and the next frame starts the stop.
+  static void RequestStopFromSignal();
+  // Prints "picker NAME" and ends the program with ExitPicker, without waiting for the transport: the
+  // client has already left.
+  void LeaveForPicker(std::string_view pickerScene);
+  // Prints "dialog TEXT [BUTTON|BUTTON]".
+  void PrintDialog(std::string_view message, const std::vector<std::string>& buttons);
+
+  // Lines of `after` that `before` did not end with; a last line that grew in place counts as new.
+  static std::vector<std::string> LinesAdded(const std::vector<std::string>& before,
+                                             const std::vector<std::string>& after);
+  // Line breaks written out as "\n" so one message stays one output line.
+  static std::string OneLine(std::string_view text);
+
+  // Prints what arrived since the last frame; the runner calls it once more after the loop ends.
+  void PrintNewLines();
+
+  static void ResetStatics();
+
+ protected:
+  void Update() override;
+
+ private:
+  ClientCore* FindCore();
+  void Print(const std::string& line);
+  void SendTypedChat(ClientCore* core);
+  void UpdateStop(ClientCore* core);
+
+  engine::Ref<ClientCore> core_;
+  double startTime_ = -1;
+  double nextStatusTime_ = 0;
+  int32_t framesThisSecond_ = 0;
+  int32_t fps_ = 0;
+  int32_t consolePrinted_ = 0;
+  std::vector<std::string> chatSeen_;
+  std::vector<std::string> chatToSend_;
+  std::optional<int> stopExitCode_;
+  double stopStartTime_ = 0;
+  bool disconnectRequested_ = false;
+
+  static inline volatile std::sig_atomic_t signalStop_ = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// One look at the client for the terminal: connection stage, transport, handshake progress, what the
+// decoder receives, latency, frame rate and the avatar's position. Printed once a second as a line for
+// people or as a JSON object for scripts and bots.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/math/Vector3.h"
+
+class ClientCore;
+
+struct HeadlessStatus {
+  std::string stage = "none";
+  // "udp", "dtls", "ws" or "wss"; empty before a network client exists.
+  std::string transport;
+  std::string handshakeStage;
+  int32_t framesReceived = 0;
+  int32_t objectsInView = 0;
+  int32_t movingObjects = 0;
+  int32_t latencyMs = 0;
+  int32_t players = 0;
+  int32_t fps = 0;
+  // The server feed has stopped for longer than the client tolerates.
+  bool interrupted = false;
+  std::optional<engine::Vector3> avatar;
+
+  // `core` may be null (no client in the scene yet).
+  static HeadlessStatus Capture(const ClientCore* core, int32_t fps);
+
+  // "status stage=... transport=... handshake=... frames=... inView=... moving=... latency=...ms
+  // players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values print
+  // as "-".
+  std::string ToLine() const;
+  // One JSON object on one line; absent values are null.
+  std::string ToJson() const;
+};

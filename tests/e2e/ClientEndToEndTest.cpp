@@ -1,0 +1,331 @@
+// vantrel-client against vantrel-devserver, both as subprocesses on free loopback ports: what a player
+// sees, read from the client's own output (JSON status lines, console, chat and dialog lines) and the
+// server's event lines. Every wait has a generous deadline and nothing is timed; the children are killed
+// and reaped when a test ends, whatever happened.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/DevServerProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using test_support::DevServerProcess;
+
+// Generous: a loaded machine is slow, and nothing here measures speed.
+constexpr double kDeadline = 30;
+// Ten connect requests a second apart, then the next transport.
+constexpr double kFallbackDeadline = 45;
+// A child that outlives its test is still stopped by the destructor; this bounds a lost one too.
+constexpr const char* kClientTimeLimit = "100";
+// Far enough that the avatar has clearly walked, not just settled.
+constexpr float kWalkDistance = 1.0f;
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class ClientEndToEndTest : public ::testing::Test {
+ protected:
+  ~ClientEndToEndTest() override {
+    if (HasFailure()) {
+      client().Poll();
+      std::cerr << "client output (last lines):\n";
+      const auto& lines = client().lines();
+      for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+        std::cerr << "  " << lines[i].substr(0, 300) << "\n";
+      std::cerr << "client stderr:\n" << client().StderrTail(3000) << "\nserver output:\n";
+      server.Poll();
+      for (const std::string& line : server.lines()) std::cerr << "  " << line << "\n";
+      std::cerr << "server stderr:\n" << server.StderrTail(2000) << "\n";
+    }
+  }
+
+  void StartServer(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--port", "0", "--hub-port", "0", "--data-dir", (dir / "server").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server.Start(VANTREL_DEVSERVER_PATH, args, dir / "server-stderr.txt", kDeadline)) << server.StderrTail();
+  }
+
+  std::string ServerAddress() const { return "127.0.0.1:" + std::to_string(server.port); }
+  std::string HubListAddress() const {
+    return "http://127.0.0.1:" + std::to_string(server.hubPort) + "/RegionalHubs.json";
+  }
+  // A configuration document with no region and no server, so the client runs the hub race.
+  std::string EmptyConfig() {
+    dir.Write("empty-config.json", "{}");
+    return (dir / "empty-config.json").string();
+  }
+
+  void StartClient(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--data-dir", (dir / "client").string(), "--status-json", "--log-level", "info",
+                                  "--seconds", kClientTimeLimit};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(client().Spawn(VANTREL_CLIENT_PATH, args, dir / "client-stderr.txt"));
+  }
+
+  // The first line of `child` from `from` on that `accept` takes; `at` gets its index.
+  std::optional<std::string> WaitFor(DevServerProcess& child, const std::function<bool(const std::string&)>& accept,
+                                     double seconds, size_t from = 0, size_t* at = nullptr) {
+    const double deadline = Seconds() + seconds;
+    for (;;) {
+      child.Poll();
+      const auto& lines = child.lines();
+      for (size_t i = from; i < lines.size(); ++i) {
+        if (accept(lines[i])) {
+          if (at) *at = i;
+          return lines[i];
+        }
+      }
+      if (Seconds() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::optional<std::string> WaitForPrefix(DevServerProcess& child, const std::string& prefix, double seconds,
+                                           size_t from = 0, size_t* at = nullptr) {
+    return WaitFor(child, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, seconds, from, at);
+  }
+
+  // The first JSON status from `from` on that `accept` takes.
+  std::optional<json> WaitForStatus(const std::function<bool(const json&)>& accept, double seconds, size_t from = 0,
+                                    size_t* at = nullptr) {
+    std::optional<json> found;
+    WaitFor(
+        client(),
+        [&](const std::string& line) {
+          if (line.empty() || line[0] != '{') return false;
+          const json status = json::parse(line, nullptr, false);
+          if (status.is_discarded() || !accept(status)) return false;
+          found = status;
+          return true;
+        },
+        seconds, from, at);
+    return found;
+  }
+
+  static bool Playing(const json& status) {
+    return status["handshakeStage"] == "Completed" && status["framesReceived"].get<int>() > 0 &&
+           status["movingObjects"].get<int>() > 0 && !status["avatar"].is_null();
+  }
+
+  // Stops the client as Ctrl-C does: it disconnects, the server sees it leave, and it exits with 0.
+  void StopClientCleanly() {
+    server.Poll();
+    const size_t before = server.lines().size();
+    client().Signal(SIGINT);
+    EXPECT_EQ(client().WaitForExit(kDeadline), 0);
+    EXPECT_TRUE(WaitForPrefix(server, "leave client=", kDeadline, before));
+  }
+
+  // The client, run by the same child-process helper; a new one for each start.
+  DevServerProcess& client() { return *client_; }
+  void ForgetClient() { client_ = std::make_unique<DevServerProcess>(); }
+
+  test_support::TempDir dir;
+  DevServerProcess server;
+
+ private:
+  std::unique_ptr<DevServerProcess> client_ = std::make_unique<DevServerProcess>();
+};
+
+class ClientTransportTest : public ClientEndToEndTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
+  const std::string transport = GetParam();
+  StartServer();
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--transport", transport, "--join", "player",
+               "--autoplay"});
+
+  size_t playingAt = 0;
+  const auto playing = WaitForStatus(Playing, kDeadline, 0, &playingAt);
+  ASSERT_TRUE(playing) << "no completed handshake with moving objects and an avatar";
+  EXPECT_EQ((*playing)["transport"], transport);
+  EXPECT_EQ((*playing)["stage"], "Connected");
+  const auto join = WaitForPrefix(server, "join client=", kDeadline);
+  ASSERT_TRUE(join);
+  EXPECT_TRUE(Contains(*join, "via=" + transport)) << *join;
+  EXPECT_TRUE(Contains(*join, "as=player")) << *join;
+
+  const auto start = (*playing)["avatar"];
+  const auto walked = WaitForStatus(
+      [&](const json& status) {
+        if (status["avatar"].is_null()) return false;
+        const float dx = status["avatar"][0].get<float>() - start[0].get<float>();
+        const float dz = status["avatar"][2].get<float>() - start[2].get<float>();
+        return std::sqrt(dx * dx + dz * dz) > kWalkDistance;
+      },
+      kDeadline, playingAt);
+  EXPECT_TRUE(walked) << "the avatar did not walk under automatic play from " << start.dump();
+
+  const std::string text = "hello over " + transport;
+  client().Send(text);
+  const auto echoed = WaitFor(client(), [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); },
+                              kDeadline);
+  EXPECT_TRUE(echoed) << "the chat line did not come back";
+  const auto heard = WaitFor(server, [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); },
+                             kDeadline);
+  EXPECT_TRUE(heard) << "the server did not get the chat line";
+
+  StopClientCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTransport, ClientTransportTest, ::testing::Values("udp", "dtls", "ws", "wss"),
+                         [](const auto& p) { return std::string(p.param); });
+
+TEST_F(ClientEndToEndTest, WithoutPlainUdpTheHubRaceClientFallsBackToDtls) {
+  StartServer({"--disable", "udp"});
+  StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});
+
+  size_t failedAt = 0;
+  const auto failed = WaitForPrefix(client(), "console Failed to connect! ", kFallbackDeadline, 0, &failedAt);
+  ASSERT_TRUE(failed) << "the plain UDP attempt did not fail";
+  EXPECT_TRUE(Contains(*failed, "MaxConnectionAttempts")) << *failed;
+  const auto playing = WaitForStatus(Playing, kFallbackDeadline, failedAt);
+  ASSERT_TRUE(playing);
+  EXPECT_EQ((*playing)["transport"], "dtls");
+  // Silent: a reconnect after a hub list download shows no dialog.
+  EXPECT_FALSE(WaitForPrefix(client(), "dialog ", 0));
+  StopClientCleanly();
+}
+
+TEST_F(ClientEndToEndTest, TheDownloadedCertificateIsCachedForTheNextStart) {
+  StartServer();
+  const std::vector<std::string> options{"--config", EmptyConfig(), "--hub-list", HubListAddress(),
+                                         "--transport", "dtls", "--join", "player"};
+  StartClient(options);
+  const auto downloaded = WaitForPrefix(client(), "console Downloaded ClientCA", kDeadline);
+  ASSERT_TRUE(downloaded) << "the built-in CA should not match the dev server's";
+  auto playing = WaitForStatus(Playing, kDeadline);
+  ASSERT_TRUE(playing) << "the downloaded CA did not verify the server";
+  EXPECT_EQ((*playing)["transport"], "dtls");
+  StopClientCleanly();
+
+  ForgetClient();
+  StartClient(options);
+  playing = WaitForStatus(Playing, kDeadline);
+  ASSERT_TRUE(playing);
+  EXPECT_EQ((*playing)["transport"], "dtls");
+  EXPECT_TRUE(WaitForPrefix(client(), "console Cached ClientCA hash matches", 0));
+  EXPECT_FALSE(WaitForPrefix(client(), "console Requesting ClientCA Certificate", 0)) << "the cache was not used";
+  StopClientCleanly();
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::string> serverOptions;
+  // An admin line once the client plays, with "{client}" for its id; empty for refusals at the hello.
+  std::string admin;
+  const char* dialog;
+  // The button that leaves for the world picker.
+  const char* answer;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class ClientRefusalTest : public ClientEndToEndTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ClientRefusalTest, ShowsTheRefusalAndLeavesForTheWorldPicker) {
+  const Refusal& refusal = GetParam();
+  StartServer(refusal.serverOptions);
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player", "--dialog-answer",
+               refusal.answer});
+  if (!refusal.admin.empty()) {
+    const auto playing = WaitForPrefix(server, "playing client=", kDeadline);
+    ASSERT_TRUE(playing);
+    std::string admin = refusal.admin;
+    const size_t slot = admin.find("{client}");
+    if (slot != std::string::npos) admin.replace(slot, 8, test_support::LineField(*playing, "client"));
+    server.Send(admin);
+  }
+
+  const auto dialog = WaitForPrefix(client(), "dialog ", kDeadline);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(*dialog, std::string("dialog ") + refusal.dialog);
+  EXPECT_EQ(client().WaitForExit(kDeadline), 3);
+  EXPECT_TRUE(WaitForPrefix(client(), "picker WorldPicker", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages9To12, ClientRefusalTest,
+    ::testing::Values(
+        Refusal{"VersionMismatch", {"--app-version-min", "99.0.0"}, "",
+                "Connection Refused:\\nYou need to update your client app to join this server [Update|Not now]", "1"},
+        Refusal{"ServerFull", {"--max-players", "0"}, "",
+                "Connection Refused:\\nThe server is full\\nTry again later or another server [OK]", "0"},
+        Refusal{"ShuttingDown", {}, "shutdown", "Connection Refused:\\nThe server is shutting down [OK]", "0"},
+        Refusal{"Kicked", {}, "kick {client}", "Connection Refused:\\nYou were kicked from the server [OK]", "0"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ClientEndToEndTest, AStoppedFeedShowsTheConnectionDownDialogOnceUntilStatesResume) {
+  StartServer();
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player"});
+  size_t playingAt = 0;
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, 0, &playingAt));
+
+  server.Send("stop-feed 11");
+  size_t dialogAt = 0;
+  const auto dialog = WaitForPrefix(client(), "dialog ", kDeadline, playingAt, &dialogAt);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(*dialog,
+            "dialog Server connection down.\\nEither your internet is down or the server crashed. [Quit|Wait]");
+
+  // States come again: the feed is no longer interrupted and frames keep arriving.
+  size_t resumedAt = 0;
+  const auto resumed = WaitForStatus([](const json& s) { return !s["interrupted"].get<bool>(); }, kDeadline, dialogAt,
+                                     &resumedAt);
+  ASSERT_TRUE(resumed);
+  const int frames = (*resumed)["framesReceived"].get<int>();
+  EXPECT_TRUE(WaitForStatus([&](const json& s) { return s["framesReceived"].get<int>() > frames; }, kDeadline,
+                            resumedAt));
+  EXPECT_FALSE(WaitForPrefix(client(), "dialog ", 0, dialogAt + 1)) << "the dialog was opened again";
+  const std::string log = ReadFile(dir / "client-stderr.txt");
+  EXPECT_TRUE(Contains(log, "Dialog closed")) << "the dialog did not close";
+  StopClientCleanly();
+}
+
+TEST_F(ClientEndToEndTest, TheHubRaceChoosesTheRegionThatWinsTwice) {
+  StartServer({"--regions", "3", "--region-delay-ms", "0,300,600"});
+  StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline));
+  const std::string log = ReadFile(dir / "client-stderr.txt");
+  EXPECT_TRUE(Contains(log, "Region local-1 won race 0 ONCE")) << "race 0";
+  EXPECT_TRUE(Contains(log, "Region local-1 won race 1 TWICE")) << "race 1";
+  EXPECT_TRUE(WaitForPrefix(client(), "chat Region: local-1 ping = ", 0));
+  StopClientCleanly();
+}
+
+TEST_F(ClientEndToEndTest, WhenEveryRegionIsTooSlowTheRacesEndInTheRegionPicker) {
+  StartServer({"--regions", "3", "--region-delay-ms", "200,200,200"});
+  StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});
+  EXPECT_EQ(client().WaitForExit(kDeadline), 3);
+  EXPECT_TRUE(WaitForPrefix(client(), "picker RegionPicker", 0));
+  EXPECT_TRUE(WaitForPrefix(client(), "chat No regions found with ping < 125ms, retrying...", 0));
+}
+
+}  // namespace
