@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
+#include "connection/GameTypes.h"
 #include "connection/NetworkClient.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
-#include "events/EventRegistration.h"
-#include "events/SyncTypes.h"
 #include "platform/components/Camera.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/content/Resources.h"
@@ -71,8 +70,7 @@ double HandshakeOnce(uint16_t port) {
   engine::RealClock& clock = *ownClock;
   engine::Engine engine(std::move(ownClock));
   engine::RegisterComponentTypes();
-  RegisterSyncTypes();
-  VantrelSync::RegisterEventClasses();
+  RegisterGameTypes();
   engine::Resources::SetRoot(VANTREL_RESOURCES);
   SceneState::isServer = false;
   SpawnRoot::root = engine::GameObject::Create("Client");

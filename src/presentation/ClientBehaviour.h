@@ -192,4 +192,6 @@ class ClientBehaviour : public ClientCore {
     int canceled;
   };
   std::vector<Subscription> subscriptions_;
+  // The door list was found while the world scene was loaded.
+  bool doorsFoundInLoadedScene_ = false;
 };

@@ -14,6 +14,7 @@
 #include "platform/services/Random.h"
 #include "presentation/DoorControl.h"
 #include "replication/ClientState.h"
+#include "replication/SceneState.h"
 
 namespace {
 
@@ -49,12 +50,19 @@ void ClientBehaviour::UpdateAutoPlay(engine::GameObject* objAvatar) {
   if (!objAvatar) return;
   const Vector3 avatarPosition = objAvatar->transform()->position();
 
+  // Doors found before the world scene had loaded are not the world's: look again at once.
+  if (doors && !doorsFoundInLoadedScene_ && SceneState::loadedScene) {
+    doors.reset();
+    find_next_door_time = 0;
+  }
+
   find_next_door_time -= engine::Time::deltaTime();
   if (find_next_door_time < 0) {
     door_to_look_at = nullptr;
     find_next_door_time = DoorSearchInterval;
     if (!doors) {
       doors.emplace();
+      doorsFoundInLoadedScene_ = SceneState::loadedScene;
       for (DoorControl* door : engine::FindObjectsOfType<DoorControl>(true)) doors->emplace_back(door);
     }
 

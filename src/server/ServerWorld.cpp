@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "connection/GameTypes.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
@@ -27,7 +28,6 @@
 #include "events/EventSound.h"
 #include "events/EventWorldSize.h"
 #include "events/GameObjectExtension.h"
-#include "events/SyncTypes.h"
 #include "events/VantrelSyncAnimator.h"
 #include "events/VantrelSyncAvatar.h"
 #include "events/VantrelSyncReceiver.h"
@@ -425,8 +425,8 @@ bool ServerWorld::Load(const WorldSettings& settings, std::string& error) {
   w.clock = clock.get();
   w.engine = std::make_unique<engine::Engine>(std::move(clock));
   engine::RegisterComponentTypes();
-  RegisterSyncTypes();
-  VantrelSync::RegisterEventClasses();
+  // The world is the client's content: every type it may name, presentation props included.
+  RegisterGameTypes();
   if (!settings.resourcesDir.empty()) engine::Resources::SetRoot(settings.resourcesDir);
 
   if (engine::Resources::Locate("scenes/" + settings.world).empty()) {

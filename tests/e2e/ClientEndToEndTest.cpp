@@ -34,6 +34,8 @@ constexpr double kDeadline = 30;
 constexpr double kFallbackDeadline = 45;
 // A child that outlives its test is still stopped by the destructor; this bounds a lost one too.
 constexpr const char* kClientTimeLimit = "100";
+// The automatic player looks for a door every 15 s and, by a coin toss per door, may find none.
+constexpr double kWalkDeadline = 45;
 // Far enough that the avatar has clearly walked, not just settled.
 constexpr float kWalkDistance = 1.0f;
 
@@ -69,7 +71,8 @@ class ClientEndToEndTest : public ::testing::Test {
   void StartServer(std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--port", "0", "--hub-port", "0", "--data-dir", (dir / "server").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(server.Start(VANTREL_DEVSERVER_PATH, args, dir / "server-stderr.txt", kDeadline)) << server.StderrTail();
+    ASSERT_TRUE(server.Start(VANTREL_DEVSERVER_PATH, args, dir / "server-stderr.txt", kDeadline))
+        << server.StderrTail();
   }
 
   std::string ServerAddress() const { return "127.0.0.1:" + std::to_string(server.port); }
@@ -172,6 +175,10 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
   EXPECT_TRUE(Contains(*join, "via=" + transport)) << *join;
   EXPECT_TRUE(Contains(*join, "as=player")) << *join;
 
+  // Said now, heard while the avatar walks.
+  const std::string text = "hello over " + transport;
+  client().Send(text);
+
   const auto start = (*playing)["avatar"];
   const auto walked = WaitForStatus(
       [&](const json& status) {
@@ -180,23 +187,30 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
         const float dz = status["avatar"][2].get<float>() - start[2].get<float>();
         return std::sqrt(dx * dx + dz * dz) > kWalkDistance;
       },
-      kDeadline, playingAt);
+      kWalkDeadline, playingAt);
   EXPECT_TRUE(walked) << "the avatar did not walk under automatic play from " << start.dump();
 
-  const std::string text = "hello over " + transport;
-  client().Send(text);
-  const auto echoed = WaitFor(client(), [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); },
-                              kDeadline);
-  EXPECT_TRUE(echoed) << "the chat line did not come back";
-  const auto heard = WaitFor(server, [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); },
-                             kDeadline);
-  EXPECT_TRUE(heard) << "the server did not get the chat line";
+  const auto chatWith = [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); };
+  EXPECT_TRUE(WaitFor(client(), chatWith, kDeadline)) << "the chat line did not come back";
+  EXPECT_TRUE(WaitFor(server, chatWith, kDeadline)) << "the server did not get the chat line";
 
   StopClientCleanly();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTransport, ClientTransportTest, ::testing::Values("udp", "dtls", "ws", "wss"),
                          [](const auto& p) { return std::string(p.param); });
+
+TEST_F(ClientEndToEndTest, BadOptionsEndWithStatusTwoAndAReason) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--server", "nowhere"}, {"--server", "127.0.0.1:65533"}, {"--transport", "pigeon"},
+      {"--ca-file", (dir / "absent.pem").string()}, {"--hub-list", "ftp://hub/list.json"}, {"--no-such-option"}};
+  for (const auto& options : cases) {
+    ForgetClient();
+    StartClient(options);
+    EXPECT_EQ(client().WaitForExit(kDeadline), 2) << options[0];
+    EXPECT_FALSE(client().StderrTail().empty()) << options[0];
+  }
+}
 
 TEST_F(ClientEndToEndTest, WithoutPlainUdpTheHubRaceClientFallsBackToDtls) {
   StartServer({"--disable", "udp"});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/GameTypes.h"
 #include "connection/PacketReader.h"
 #include "connection/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
@@ -17,11 +18,9 @@
 #include "events/EventInstantiatePrefabPool.h"
 #include "events/EventLoadScene.h"
 #include "events/EventMaterial.h"
-#include "events/EventRegistration.h"
 #include "events/EventSound.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
-#include "events/SyncTypes.h"
 #include "events/VantrelSyncAnimator.h"
 #include "events/VantrelSyncAvatar.h"
 #include "events/VantrelSyncReceiver.h"
@@ -62,8 +61,7 @@ class DemoWorldTest : public test_support::EngineTest {
   DemoWorldTest() {
     test_support::ResetReceiverStatics();
     engine::RegisterComponentTypes();
-    RegisterSyncTypes();
-    RegisterEventClasses();
+    RegisterGameTypes();
     engine::Resources::SetRoot(VANTREL_TEST_RESOURCES);
     SceneState::isServer = false;
     receiver = std::make_unique<SceneStateClient>(25, &cs, nullptr);

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "connection/GameTypes.h"
 #include "connection/PacketReader.h"
 #include "connection/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventInstantiatePrefab.h"
 #include "events/EventLoadScene.h"
-#include "events/EventRegistration.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
-#include "events/SyncTypes.h"
 #include "events/VantrelSyncReceiver.h"
 #include "platform/content/Resources.h"
 #include "platform/core/GameObject.h"
@@ -53,8 +52,7 @@ class LayoutRefreshTest : public test_support::EngineTest {
  protected:
   LayoutRefreshTest() {
     test_support::ResetReceiverStatics();
-    RegisterSyncTypes();
-    RegisterEventClasses();
+    RegisterGameTypes();
     SceneState::isServer = false;
     receiver = std::make_unique<SceneStateClient>(25, &cs, nullptr);
   }

@@ -18,6 +18,7 @@
 #include "presentation/ClientBehaviour.h"
 #include "presentation/DoorControl.h"
 #include "replication/ClientState.h"
+#include "replication/SceneState.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -50,6 +51,7 @@ class ClientBehaviourAutoPlayTest : public test_support::EngineTest {
     ClientCore::ResetStatics();
     ClientBehaviour::ResetStatics();
     Random::ResetStatics();
+    SceneState::loadedScene = false;
   }
 
   // A door whose leaf Door1 stands at `leafAt`; the door object itself is far away, so only the leaf counts.
@@ -267,6 +269,23 @@ TEST_F(ClientBehaviourAutoPlayTest, FindsDoorsOnInactiveObjectsToo) {
   client->UpdateAutoPlay(avatar);
   EXPECT_EQ(client->door_to_look_at.get(), door);
   EXPECT_TRUE(log.Contains("ConsoleMessage: AutoPlay: Find Hidden"));
+}
+
+TEST_F(ClientBehaviourAutoPlayTest, LooksForDoorsAgainAtOnceWhenTheWorldSceneHasLoaded) {
+  // The first search runs before the world is there and finds nothing.
+  SceneState::loadedScene = false;
+  Frame();
+  client->UpdateAutoPlay(avatar);
+  EXPECT_FALSE(client->door_to_look_at);
+  EXPECT_FLOAT_EQ(client->find_next_door_time, 15);
+
+  DoorControl* door = Door("Entrance", Vector3(0, 0, 20));
+  SceneState::loadedScene = true;
+  Frame();
+  Random::InitState(SeedWithFirstCoin(0));
+  client->UpdateAutoPlay(avatar);
+  EXPECT_EQ(client->door_to_look_at.get(), door);
+  EXPECT_TRUE(log.Contains("ConsoleMessage: AutoPlay: Find Entrance"));
 }
 
 }  // namespace

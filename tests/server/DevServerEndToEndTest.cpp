@@ -19,13 +19,12 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
+#include "connection/GameTypes.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventClientUIAction.h"
-#include "events/EventRegistration.h"
-#include "events/SyncTypes.h"
 #include "platform/components/Camera.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/content/Resources.h"
@@ -70,8 +69,7 @@ class DevServerEndToEndTest : public test_support::EngineTest {
     NetworkClient::ResetStatics();
     NetworkEncrpytion::ResetStatics();
     engine::RegisterComponentTypes();
-    RegisterSyncTypes();
-    VantrelSync::RegisterEventClasses();
+    RegisterGameTypes();
     engine::Resources::SetRoot(VANTREL_TEST_RESOURCES);
     SceneState::isServer = false;
     SpawnRoot::root = engine::GameObject::Create("Client");

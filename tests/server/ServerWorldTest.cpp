@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "WireDecoder.h"
+#include "connection/GameTypes.h"
 #include "connection/PacketReader.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventAnim.h"
@@ -27,12 +29,10 @@
 #include "events/EventMaterial.h"
 #include "events/EventNickname.h"
 #include "events/EventPlayerState.h"
-#include "events/EventRegistration.h"
 #include "events/EventResyncTime.h"
 #include "events/EventSound.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
-#include "events/SyncTypes.h"
 #include "events/WireString.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/content/Resources.h"
@@ -53,7 +53,6 @@
 #include "server/world/PropMotions.h"
 #include "server/world/WorldPlan.h"
 #include "support/ReceiverStatics.h"
-#include "WireDecoder.h"
 
 namespace {
 
@@ -341,8 +340,7 @@ TEST_P(ServerWorldClientTest, AClientRunningTheHandshakeRegistersEveryObjectUnde
   };
   test_support::ResetReceiverStatics();
   engine::RegisterComponentTypes();
-  RegisterSyncTypes();
-  VantrelSync::RegisterEventClasses();
+  RegisterGameTypes();
   SceneState::isServer = false;
   ClientState cs;
   auto receiver = std::make_unique<SceneStateClient>(25, &cs, nullptr);

@@ -89,7 +89,10 @@ int RunHeadlessClient(const HeadlessOptions& options) {
 
   engine::SceneManager::LoadScene(ClientScene);
   engine.Run();
-  if (console) console->PrintNewLines();
+  if (console) {
+    console->PrintNewLines();
+    console->chatInput = nullptr;
+  }
   HUDUI::onHeadlessDialog = nullptr;
   ClientCore::onLeaveForScene = nullptr;
   return engine::Application::exitCode();

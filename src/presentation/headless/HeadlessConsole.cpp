@@ -110,7 +110,8 @@ void HeadlessConsole::SendTypedChat(ClientCore* core) {
 void HeadlessConsole::UpdateStop(ClientCore* core) {
   if (!stopExitCode_) return;
   const double now = engine::Time::realtimeSinceStartup();
-  const bool connected = core != nullptr && core->clientState && core->networkState() != NetworkClientState::Disconnected;
+  const bool connected =
+      core != nullptr && core->clientState && core->networkState() != NetworkClientState::Disconnected;
   if (!disconnectRequested_) {
     disconnectRequested_ = true;
     stopStartTime_ = now;

@@ -80,7 +80,7 @@ bool ApplyHeadlessOptions(const HeadlessOptions& options, std::string& error) {
               options.server + "\"";
       return false;
     }
-    // A region is needed for a direct connection; one from the configuration is kept.
+    // Only a set region lets the start-up connect at once; a configured one is kept.
     if (config.serverRegion.empty()) config.serverRegion = "direct";
   }
   if (!options.region.empty()) config.serverRegion = options.region;

@@ -74,13 +74,19 @@ TEST(HeadlessStatusFormat, LineAndJsonCarryTheSameFacts) {
   EXPECT_EQ(json["latencyMs"], 12);
   EXPECT_EQ(json["fps"], 60);
   EXPECT_EQ(json["avatar"], nlohmann::json({1.25, 0.0, -3.33}));
+  EXPECT_EQ(json["interrupted"], false);
+
+  status.interrupted = true;
+  EXPECT_TRUE(status.ToLine().ends_with(" interrupted")) << status.ToLine();
+  EXPECT_EQ(nlohmann::json::parse(status.ToJson())["interrupted"], true);
 }
 
 TEST(HeadlessStatusFormat, NoClientYetPrintsDashesAndNulls) {
   SceneState::ResetStatics();
   const HeadlessStatus status = HeadlessStatus::Capture(nullptr, 30);
   EXPECT_EQ(status.ToLine(),
-            "status stage=none transport=- handshake=- frames=0 inView=0 moving=0 latency=0ms players=0 fps=30 avatar=-");
+            "status stage=none transport=- handshake=- frames=0 inView=0 moving=0 latency=0ms players=0 fps=30 "
+            "avatar=-");
   const auto json = nlohmann::json::parse(status.ToJson());
   EXPECT_TRUE(json["transport"].is_null());
   EXPECT_TRUE(json["handshakeStage"].is_null());
@@ -183,7 +189,8 @@ TEST_F(HeadlessConsoleTest, LeavingForAPickerNamesItAndEndsWithStatusThree) {
 }
 
 TEST_F(HeadlessConsoleTest, DialogsPrintTheirTextAndButtonsOnOneLine) {
-  console->PrintDialog("Server connection down.\nEither your internet is down or the server crashed.", {"Quit", "Wait"});
+  console->PrintDialog("Server connection down.\nEither your internet is down or the server crashed.",
+                       {"Quit", "Wait"});
   EXPECT_EQ(printed, (Lines{"dialog Server connection down.\\nEither your internet is down or the server crashed. "
                             "[Quit|Wait]"}));
 }
