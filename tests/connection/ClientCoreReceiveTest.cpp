@@ -77,7 +77,11 @@ class ClientCoreReceiveTest : public test_support::EngineTest {
     HUDUI::onHeadlessDialog = [this](const std::string& text, const std::vector<std::string>& buttons) {
       dialogs.push_back({text, buttons});
     };
-    ClientCore::onLeaveForScene = [this](const std::string& scene) { leftFor.push_back(scene); };
+    // The core destroys itself on the way out: what it was is read here, while it still exists.
+    ClientCore::onLeaveForScene = [this](const std::string& scene) {
+      leftFor.push_back(scene);
+      stageWhenLeaving = client->connectingStage;
+    };
     engine::Application::SetUrlLauncher([this](const std::string& url) {
       opened.push_back(url);
       return true;
@@ -164,6 +168,7 @@ class ClientCoreReceiveTest : public test_support::EngineTest {
   ReceiveClient* client = nullptr;
   std::vector<Dialog> dialogs;
   std::vector<std::string> leftFor;
+  ConnectingStage stageWhenLeaving = ConnectingStage::DownloadingConfig;
   std::vector<std::string> opened;
   int attempts = 0;
   int32_t serverFrame = 100;
@@ -508,10 +513,13 @@ TEST_F(ClientCoreReceiveTest, LeavingForTheWorldPickerWaitsForTheTransport) {
   Frames(3);
   EXPECT_TRUE(leftFor.empty());
 
+  engine::Ref<ReceiveClient> core = client;
   LoseTransport();
   Frame();
   EXPECT_EQ(std::vector<std::string>{"WorldPicker"}, leftFor);
-  EXPECT_EQ(ConnectingStage::Disconnected, client->connectingStage);
+  EXPECT_EQ(ConnectingStage::Disconnected, stageWhenLeaving);
+  EXPECT_FALSE(core) << "the core's object is destroyed";
+  client = nullptr;
   EXPECT_FALSE(ClientCore::createdFirstInstance);
 }
 
