@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "connection/ClientDiscoveryFixture.h"
+#include "connection/QuietClientCore.h"
 #include "platform/core/GameObject.h"
-#include "platform/reflection/TypeBuilder.h"
 #include "replication/NameHash.h"
 #include "support/HttpTestServer.h"
 
-namespace {
-
-class SecureClient : public ClientCore {
-  VANTREL_TYPE(SecureClient, ClientCore)
-
- public:
-  float GetFOVForOrientation(engine::ScreenOrientation) override { return -1; }
-  void UpdateInput() override {}
-  void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override {}
-  void EnablePlayerControls() override {}
-  void DisablePlayerControls() override {}
-  void EnableMouseLook(bool) override {}
-};
-
-}  // namespace
-
-VANTREL_REFLECT(SecureClient) {}
+using SecureClient = QuietClientCore;
 
 namespace discovery_test {
 namespace {

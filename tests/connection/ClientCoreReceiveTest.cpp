@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
+#include "connection/QuietClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkClientFixture.h"
 #include "connection/PacketReader.h"
@@ -37,16 +38,10 @@ namespace {
 using test_support::StatePacketBuilder;
 
 // The core with the frame loop left to the test: no start-up, no per-frame work of its own.
-class ReceiveClient : public ClientCore {
-  VANTREL_TYPE(ReceiveClient, ClientCore)
+class ReceiveClient : public QuietClientCore {
+  VANTREL_TYPE(ReceiveClient, QuietClientCore)
 
  public:
-  float GetFOVForOrientation(engine::ScreenOrientation) override { return -1; }
-  void UpdateInput() override {}
-  void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override {}
-  void EnablePlayerControls() override {}
-  void DisablePlayerControls() override {}
-  void EnableMouseLook(bool) override {}
   void Start() override {}
   using ClientCore::OnApplicationPause;
 

@@ -10,28 +10,12 @@
 #include <vector>
 
 #include "connection/ClientDiscoveryFixture.h"
+#include "connection/QuietClientCore.h"
 #include "platform/core/GameObject.h"
-#include "platform/reflection/TypeBuilder.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
-namespace {
-
-class RaceClient : public ClientCore {
-  VANTREL_TYPE(RaceClient, ClientCore)
-
- public:
-  float GetFOVForOrientation(engine::ScreenOrientation) override { return -1; }
-  void UpdateInput() override {}
-  void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override {}
-  void EnablePlayerControls() override {}
-  void DisablePlayerControls() override {}
-  void EnableMouseLook(bool) override {}
-};
-
-}  // namespace
-
-VANTREL_REFLECT(RaceClient) {}
+using RaceClient = QuietClientCore;
 
 namespace discovery_test {
 namespace {
