@@ -73,6 +73,7 @@ HeadlessStatus HeadlessStatus::Capture(const ClientCore* core, int32_t fps) {
   if (core->networkClient) status.transport = TransportName(core->networkClient->transportKind());
   if (const ClientState* state = core->clientState.get()) {
     status.handshakeStage = HandshakeStageName(state->handshakeStage);
+    if (!state->doneHandshake()) status.handshakeItems = state->batchSentCount;
     if (const engine::GameObject* avatar = state->objAvatar.get()) status.avatar = avatar->transform()->position();
   }
   if (const SceneStateClient* decoder = core->sceneState.get()) {
@@ -84,6 +85,7 @@ HeadlessStatus HeadlessStatus::Capture(const ClientCore* core, int32_t fps) {
 
 std::string HeadlessStatus::ToLine() const {
   return "status stage=" + stage + " transport=" + OrDash(transport) + " handshake=" + OrDash(handshakeStage) +
+         (handshakeItems > 0 ? ":" + std::to_string(handshakeItems) : std::string()) +
          " frames=" + std::to_string(framesReceived) + " inView=" + std::to_string(objectsInView) +
          " moving=" + std::to_string(movingObjects) + " latency=" + std::to_string(latencyMs) +
          "ms players=" + std::to_string(players) + " fps=" + std::to_string(fps) +
@@ -94,6 +96,7 @@ std::string HeadlessStatus::ToJson() const {
   nlohmann::json object{{"stage", stage},
                         {"transport", OrNull(transport)},
                         {"handshakeStage", OrNull(handshakeStage)},
+                        {"handshakeItems", handshakeItems},
                         {"framesReceived", framesReceived},
                         {"objectsInView", objectsInView},
                         {"movingObjects", movingObjects},

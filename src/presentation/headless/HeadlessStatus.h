@@ -16,6 +16,8 @@ struct HeadlessStatus {
   // "udp", "dtls", "ws" or "wss"; empty before a network client exists.
   std::string transport;
   std::string handshakeStage;
+  // Items of the current handshake stage received so far (hashes, events); 0 once it is complete.
+  int32_t handshakeItems = 0;
   int32_t framesReceived = 0;
   int32_t objectsInView = 0;
   int32_t movingObjects = 0;
@@ -29,7 +31,7 @@ struct HeadlessStatus {
   // `core` may be null (no client in the scene yet).
   static HeadlessStatus Capture(const ClientCore* core, int32_t fps);
 
-  // "status stage=... transport=... handshake=... frames=... inView=... moving=... latency=...ms
+  // "status stage=... transport=... handshake=STAGE[:ITEMS while running] frames=... inView=... moving=... latency=...ms
   // players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values print
   // as "-".
   std::string ToLine() const;

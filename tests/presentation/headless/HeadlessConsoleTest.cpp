@@ -76,6 +76,11 @@ TEST(HeadlessStatusFormat, LineAndJsonCarryTheSameFacts) {
   EXPECT_EQ(json["avatar"], nlohmann::json({1.25, 0.0, -3.33}));
   EXPECT_EQ(json["interrupted"], false);
 
+  status.handshakeStage = "StationaryObjectList";
+  status.handshakeItems = 340;
+  EXPECT_NE(status.ToLine().find(" handshake=StationaryObjectList:340 "), std::string::npos) << status.ToLine();
+  EXPECT_EQ(nlohmann::json::parse(status.ToJson())["handshakeItems"], 340);
+
   status.interrupted = true;
   EXPECT_TRUE(status.ToLine().ends_with(" interrupted")) << status.ToLine();
   EXPECT_EQ(nlohmann::json::parse(status.ToJson())["interrupted"], true);
