@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", options.seconds, "Run time limit in seconds")->check(CLI::PositiveNumber);
   app.add_flag("--status-json", options.statusJson,
-               "One JSON object per second instead of the status line (stage, transport, handshakeStage, handshakeItems, "
-               "framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, avatar)");
+               "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
+               "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
+               "avatar)");
 
   try {
     app.parse(argc, argv);
