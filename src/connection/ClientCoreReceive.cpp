@@ -171,6 +171,9 @@ void ClientCore::OnDataReceivedCallback() {
     }
   } catch (const std::exception& e) {
     Debug::LogError(std::string("OnDataReceivedCallback exception: ") + e.what());
+  } catch (...) {
+    // Whatever a listener throws must not stop the network pump.
+    Debug::LogError("OnDataReceivedCallback exception: unknown error");
   }
 }
 

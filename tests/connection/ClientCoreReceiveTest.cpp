@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection/ClientCore.h"
@@ -451,10 +453,18 @@ TEST_F(ClientCoreReceiveTest, InterframeTimeIsRecordedBetweenStatesOnceAnAvatarI
 }
 
 TEST_F(ClientCoreReceiveTest, ErrorInTheHandlerEndsOnlyThatMessage) {
-  client->dataReceivedCallback.Add([] { throw std::runtime_error("listener broke"); });
-  Deliver({0, 0, 0, 0, 0});
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "OnDataReceivedCallback exception: listener broke"));
-  EXPECT_FALSE(client->connectedMessageShown) << "the steps after the error did not run";
+  const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+      {[] { throw std::runtime_error("listener broke"); }, "OnDataReceivedCallback exception: listener broke"},
+      {[] { throw 42; }, "OnDataReceivedCallback exception: unknown error"},
+  };
+  for (const auto& [listener, line] : cases) {
+    SCOPED_TRACE(line);
+    NewClient();
+    client->dataReceivedCallback.Add(listener);
+    Deliver({0, 0, 0, 0, 0});
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, line));
+    EXPECT_FALSE(client->connectedMessageShown) << "the steps after the error did not run";
+  }
 }
 
 TEST_F(ClientCoreReceiveTest, SwarmCloneReconnectsAtMostFiveTimesThenGivesUp) {
