@@ -394,6 +394,7 @@ bool ClientBehaviour::IsTouchOverAlreadyHandledObject(Vector2 position) {
   if (!events) return false;
   const HUDUI* hud = hudUI.get();
   for (const engine::RaycastResult& hit : events->RaycastAll(position)) {
+    if (!hit.gameObject) continue;
     if (hit.gameObject->GetComponent<engine::OnScreenControl>()) return true;
     if (!hud) continue;
     for (const engine::Ref<engine::GameObject>& listed : hud->allInteractableUIGameObjects)
