@@ -35,8 +35,11 @@ int main(int argc, char** argv) {
   app.add_option("--server", options.server,
                  "Game server IPv4:PORT (base port), connected to at once; the region becomes \"direct\" when none "
                  "is configured");
-  app.add_option("--region", options.region, "Region key: the region's server list is fetched from the home hub");
-  app.add_option("--hub-list", options.hubList, "Address of the regional hub list document (RegionalHubs.json)");
+  app.add_option("--region", options.region,
+                 "Region key: without --server, a server is picked from the region's list on the home hub");
+  app.add_option("--hub-list", options.hubList,
+                 "Address of the regional hub list document (RegionalHubs.json); without --region and --server "
+                 "the hubs are raced for the nearest region");
   app.add_option("--home", options.home, "Address of the home hub");
   app.add_option("--ca-file", options.caFile,
                  "PEM file of the certificate authority the secure transports trust, used as given (no hub check)")

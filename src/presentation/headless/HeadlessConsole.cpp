@@ -27,6 +27,8 @@ void HeadlessConsole::RequestStopFromSignal() { signalStop_ = 1; }
 void HeadlessConsole::LeaveForPicker(std::string_view pickerScene) {
   PrintNewLines();
   Print("picker " + std::string(pickerScene));
+  // Wins over a stop already under way (Ctrl-C, the time limit), which would otherwise end with 0.
+  stopExitCode_ = ExitPicker;
   engine::Application::Quit(ExitPicker);
 }
 

@@ -83,7 +83,11 @@ bool ApplyHeadlessOptions(const HeadlessOptions& options, std::string& error) {
     // Only a set region lets the start-up connect at once; a configured one is kept.
     if (config.serverRegion.empty()) config.serverRegion = "direct";
   }
-  if (!options.region.empty()) config.serverRegion = options.region;
+  if (!options.region.empty()) {
+    config.serverRegion = options.region;
+    // A region without a server means: pick a server from that region's list.
+    if (options.server.empty()) config.serverIP.clear();
+  }
 
   if (!options.transport.empty() && !ApplyTransport(options.transport, config)) {
     error = "--transport wants udp, dtls, ws or wss, not \"" + options.transport + "\"";
@@ -105,6 +109,11 @@ bool ApplyHeadlessOptions(const HeadlessOptions& options, std::string& error) {
     }
     RegionConfig::bucketAddress = options.hubList.substr(0, slash + 1);
     RegionConfig::pathToJson = options.hubList.substr(slash + 1);
+    // A hub list without a region or server means: race the hubs for the nearest region.
+    if (options.region.empty() && options.server.empty()) {
+      config.serverRegion.clear();
+      config.serverIP.clear();
+    }
   }
   if (!options.home.empty()) {
     if (!IsWebAddress(options.home)) {

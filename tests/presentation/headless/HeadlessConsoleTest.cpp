@@ -193,6 +193,13 @@ TEST_F(HeadlessConsoleTest, LeavingForAPickerNamesItAndEndsWithStatusThree) {
   EXPECT_EQ(engine::Application::exitCode(), HeadlessConsole::ExitPicker);
 }
 
+TEST_F(HeadlessConsoleTest, APickerDuringAStopStillEndsWithStatusThree) {
+  HeadlessConsole::RequestStopFromSignal();
+  console->LeaveForPicker("WorldPicker");
+  Frames(3);
+  EXPECT_EQ(engine::Application::exitCode(), HeadlessConsole::ExitPicker);
+}
+
 TEST_F(HeadlessConsoleTest, DialogsPrintTheirTextAndButtonsOnOneLine) {
   console->PrintDialog("Server connection down.\nEither your internet is down or the server crashed.",
                        {"Quit", "Wait"});

@@ -51,7 +51,9 @@ TEST_F(HeadlessOptionsTest, ServerAddressTakesIPv4AndABasePortWhoseFourTransport
     std::string ip = "unchanged";
     int32_t port = -1;
     EXPECT_EQ(ParseServerAddress(c.text, ip, port), c.ok) << c.text;
-    if (!c.ok) EXPECT_EQ(ip, "unchanged") << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(ip, "unchanged") << c.text;
+    }
   }
 }
 
@@ -109,6 +111,37 @@ TEST_F(HeadlessOptionsTest, HubListAndHomeSetTheHubAddresses) {
   EXPECT_EQ(RegionConfig::bucketAddress, "http://127.0.0.1:7400/lists/");
   EXPECT_EQ(RegionConfig::pathToJson, "RegionalHubs.json");
   EXPECT_EQ(RegionConfig::homeServer, "http://127.0.0.1:7401");
+}
+
+// The shipped configuration names a region and a server: the discovery options must still lead to
+// discovery, and the way the core begins follows from what is left.
+TEST_F(HeadlessOptionsTest, DiscoveryOptionsDropWhatWouldSkipTheDiscovery) {
+  struct Case {
+    const char* what;
+    const char* server;
+    const char* region;
+    const char* hubList;
+    const char* expectRegion;
+    const char* expectIP;
+  };
+  const char* hubs = "http://127.0.0.1:7400/RegionalHubs.json";
+  for (const Case& c : {Case{"nothing", "", "", "", "local", "10.0.0.9"},
+                        Case{"region: its server list", "", "us", "", "us", ""},
+                        Case{"hub list: the race", "", "", hubs, "", ""},
+                        Case{"hub list and region: the region's list", "", "us", hubs, "us", ""},
+                        Case{"server and region: that server", "127.0.0.1:7314", "us", "", "us", "127.0.0.1"},
+                        Case{"server and hub list: that server", "127.0.0.1:7314", "", hubs, "local", "127.0.0.1"}}) {
+    SCOPED_TRACE(c.what);
+    ServerConfig::configData.serverRegion = "local";
+    ServerConfig::configData.serverIP = "10.0.0.9";
+    HeadlessOptions options;
+    options.server = c.server;
+    options.region = c.region;
+    options.hubList = c.hubList;
+    ASSERT_TRUE(Apply(options));
+    EXPECT_EQ(ServerConfig::configData.serverRegion, c.expectRegion);
+    EXPECT_EQ(ServerConfig::configData.serverIP, c.expectIP);
+  }
 }
 
 TEST_F(HeadlessOptionsTest, JoinAutoplayDevAndDialogAnswerSetTheClientSwitches) {
