@@ -243,8 +243,12 @@ void ClientCore::Connect() {
 
 void ClientCore::Update() {
   const float now = RealTime();
-  // The whole previous frame, start to start; the first core keeps the figure.
-  if (recordStats && timeFrameStart > 0) timeFrame = now - timeFrameStart;
+  // The whole previous frame, start to start, from the first core's own mark: swarm clones also set the
+  // shared frame start, and one that updates first would make the frame look empty.
+  if (recordStats) {
+    if (ownFrameStart_ > 0) timeFrame = now - ownFrameStart_;
+    ownFrameStart_ = now;
+  }
   timeFrameStart = now;
   timeRendering = now - timeRenderingBegin;
 

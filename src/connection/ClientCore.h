@@ -241,4 +241,6 @@ class ClientCore : public ClientStats {
 
   // A handshake restart was requested on this connection: its outcome is reported as the "B" handshake.
   bool handshakeRestarted = false;
+  // Real time at the start of this core's current frame.
+  float ownFrameStart_ = 0;
 };

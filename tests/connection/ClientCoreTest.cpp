@@ -404,9 +404,17 @@ TEST_F(ClientCoreTest, ConnectedFramesRecordTheirDurationFromFrameStartToFrameSt
   EXPECT_NEAR(ClientStats::timeFrame, kFrame, 1e-4);
   EXPECT_EQ(core->frameTimesCircular, (std::vector<int32_t>(5, 16))) << "milliseconds, truncated";
 
+  // A swarm clone that updates first in a frame moves the shared frame start; the figure stays whole.
+  for (int frame = 0; frame < 3; ++frame) {
+    ClientCore::timeFrameStart = static_cast<float>(clock.Now() + kFrame);
+    Step();
+    EXPECT_NEAR(ClientStats::timeFrame, kFrame, 1e-4);
+  }
+
+  const size_t recorded = core->frameTimesCircular.size();
   core->clientState->avatarID = -1;
   for (int frame = 0; frame < 5; ++frame) Step();
-  EXPECT_EQ(core->frameTimesCircular.size(), 5u) << "no frame times without an avatar";
+  EXPECT_EQ(core->frameTimesCircular.size(), recorded) << "no frame times without an avatar";
 }
 
 TEST_F(ClientCoreTest, TheSessionQualityVerdictComesOnceAfterThreeMinutes) {
