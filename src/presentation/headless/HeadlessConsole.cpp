@@ -38,18 +38,11 @@ void HeadlessConsole::PrintDialog(std::string_view message, const std::vector<st
   Print(line + "]");
 }
 
-std::vector<std::string> HeadlessConsole::LinesAdded(const std::vector<std::string>& before,
-                                                     const std::vector<std::string>& after) {
-  if (before == after) return {};
-  // The list only loses lines at its front, gains them at its back, or grows its last line in place.
-  for (size_t k = std::min(before.size(), after.size()); k > 0; --k) {
-    const auto tail = before.end() - static_cast<std::ptrdiff_t>(k);
-    if (std::equal(tail, before.end(), after.begin()))
-      return {after.begin() + static_cast<std::ptrdiff_t>(k), after.end()};
-    if (std::equal(tail, before.end() - 1, after.begin()))
-      return {after.begin() + static_cast<std::ptrdiff_t>(k - 1), after.end()};
-  }
-  return after;
+void HeadlessConsole::Awake() {
+  // A weak link: a console destroyed later than a new one was made must not take the chat with it.
+  HUDUI::onChatMessage = [self = engine::Ref<HeadlessConsole>(this)](std::string_view message) {
+    if (self) self->chatHeard_.emplace_back(message);
+  };
 }
 
 std::string HeadlessConsole::OneLine(std::string_view text) {
@@ -88,8 +81,8 @@ void HeadlessConsole::PrintNewLines() {
     Print("console " + OneLine(ClientCore::consoleLines[static_cast<size_t>(line % ClientCore::ConsoleLineCount)]));
   consolePrinted_ = ClientCore::consoleLine;
 
-  for (const std::string& line : LinesAdded(chatSeen_, HUDUI::chatMessages)) Print("chat " + OneLine(line));
-  chatSeen_ = HUDUI::chatMessages;
+  for (const std::string& message : chatHeard_) Print("chat " + OneLine(message));
+  chatHeard_.clear();
 }
 
 void HeadlessConsole::SendTypedChat(ClientCore* core) {

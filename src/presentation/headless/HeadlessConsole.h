@@ -53,9 +53,6 @@ class HeadlessConsole : public engine::MonoBehaviour {
   // Prints "dialog TEXT [BUTTON|BUTTON]".
   void PrintDialog(std::string_view message, const std::vector<std::string>& buttons);
 
-  // Lines of `after` that `before` did not end with; a last line that grew in place counts as new.
-  static std::vector<std::string> LinesAdded(const std::vector<std::string>& before,
-                                             const std::vector<std::string>& after);
   // Line breaks written out as "\n" so one message stays one output line.
   static std::string OneLine(std::string_view text);
 
@@ -65,6 +62,8 @@ class HeadlessConsole : public engine::MonoBehaviour {
   static void ResetStatics();
 
  protected:
+  // Follows the chat from its creation on.
+  void Awake() override;
   void Update() override;
 
  private:
@@ -79,7 +78,8 @@ class HeadlessConsole : public engine::MonoBehaviour {
   int32_t framesThisSecond_ = 0;
   int32_t fps_ = 0;
   int32_t consolePrinted_ = 0;
-  std::vector<std::string> chatSeen_;
+  // Chat messages heard since the last print.
+  std::vector<std::string> chatHeard_;
   std::vector<std::string> chatToSend_;
   std::optional<int> stopExitCode_;
   double stopStartTime_ = 0;

@@ -18,6 +18,7 @@ bool IsJoinAnnouncement(std::string_view line) { return line.ends_with(JoinedSuf
 std::string HUDUI::hexCC() { return engine::ColorUtility::ToHtmlStringRGBA(backgroundColor); }
 
 void HUDUI::AddChatMessage(std::string_view message) {
+  if (onChatMessage) onChatMessage(message);
   // Dropped before the merge test, so a merge into a full list also loses the oldest line.
   if (chatMessages.size() > static_cast<std::size_t>(MaxChatLines - 1)) chatMessages.erase(chatMessages.begin());
 
@@ -58,6 +59,7 @@ void HUDUI::ResetStatics() {
   timeFade = FadeDuration;
   headlessDialogAnswer.reset();
   onHeadlessDialog = nullptr;
+  onChatMessage = nullptr;
   chatMessages.clear();
   chatScrollTimer = 0.0f;
   backgroundColor = engine::Color32{31, 31, 31, 191};

@@ -67,6 +67,10 @@ class HUDUI : public engine::MonoBehaviour {
   static inline std::function<void(const std::string& text, const std::vector<std::string>& buttons)>
       onHeadlessDialog;
 
+  // Hears every chat message as it is added, before any merging: programs that follow the chat get each
+  // one exactly once, however full the list is.
+  static inline std::function<void(std::string_view message)> onChatMessage;
+
   // Appends a line; consecutive "joined the game." announcements share one line while it is short.
   static void AddChatMessage(std::string_view message);
   static void ClearChatMessages();

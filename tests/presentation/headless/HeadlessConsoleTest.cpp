@@ -23,27 +23,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(HeadlessConsoleLinesAdded, FindsWhatTheChatListGainedAtItsEnd) {
-  struct Case {
-    const char* what;
-    Lines before, after, added;
-  };
-  const std::vector<Case> cases{
-      {"unchanged", {"a", "b"}, {"a", "b"}, {}},
-      {"first line", {}, {"a"}, {"a"}},
-      {"appended", {"a", "b"}, {"a", "b", "c"}, {"c"}},
-      {"full list drops its oldest", {"a", "b", "c"}, {"b", "c", "d"}, {"d"}},
-      {"two at once", {"a", "b"}, {"a", "b", "c", "d"}, {"c", "d"}},
-      {"oldest removed only", {"a", "b", "c"}, {"b", "c"}, {}},
-      {"last line grew", {"x", "A joined the game."}, {"x", "A, B joined the game."}, {"A, B joined the game."}},
-      {"grew after a drop", {"x", "y", "A joined."}, {"y", "A, B joined."}, {"A, B joined."}},
-      {"the same text again", {"hi", "hi"}, {"hi", "hi", "hi"}, {"hi"}},
-      {"cleared", {"a"}, {}, {}},
-      {"nothing in common", {"a", "b"}, {"c", "d"}, {"c", "d"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HeadlessConsole::LinesAdded(c.before, c.after), c.added) << c.what;
-}
-
 TEST(HeadlessConsoleOneLine, WritesLineBreaksOut) {
   EXPECT_EQ(HeadlessConsole::OneLine("Connection Refused:\nThe server is full\r\n"),
             "Connection Refused:\\nThe server is full\\n");
@@ -139,14 +118,23 @@ TEST_F(HeadlessConsoleTest, PrintsEachConsoleAndChatLineOnceAsItComes) {
   Frame();
   EXPECT_EQ(PrintedStartingWith("console "),
             (Lines{"console Welcome New Player!", "console Connecting to: 127.0.0.1:7314", "console two\\nlines"}));
-  EXPECT_EQ(PrintedStartingWith("chat "),
-            (Lines{"chat Region: eu ping = 20ms", "chat Player 1, 2 joined the game."}));
+  // Each message as it came, also those the chat panel merges into one line.
+  EXPECT_EQ(PrintedStartingWith("chat "), (Lines{"chat Region: eu ping = 20ms", "chat Player 1 joined the game.",
+                                                 "chat Player 2 joined the game."}));
 
   // After a clear the console counts from the start again.
   ClientCore::ClearConsoleMessages();
   ClientCore::ConsoleMessage("after the clear");
   Frame();
   EXPECT_EQ(PrintedStartingWith("console ").back(), "console after the clear");
+}
+
+TEST_F(HeadlessConsoleTest, RepeatedChatLinesArePrintedEvenOnceThePanelIsFull) {
+  for (int i = 0; i < HUDUI::MaxChatLines + 4; ++i) {
+    HUDUI::AddChatMessage("hi");
+    Frame();
+  }
+  EXPECT_EQ(PrintedStartingWith("chat ").size(), static_cast<size_t>(HUDUI::MaxChatLines + 4));
 }
 
 TEST_F(HeadlessConsoleTest, StatusComesOncePerSecondAsALineOrJson) {
