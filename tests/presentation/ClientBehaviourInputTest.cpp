@@ -40,6 +40,7 @@
 #include "presentation/ui/UIState.h"
 #include "replication/ClientState.h"
 #include "support/EngineFixture.h"
+#include "support/InterfaceObjects.h"
 
 using engine::InputSystem;
 using engine::Key;
@@ -127,14 +128,7 @@ class ClientInputTest : public test_support::EngineTest {
   }
 
   static engine::GameObject* MakeImage(const std::string& name, engine::GameObject* parent, engine::Rect box) {
-    engine::GameObject* object = engine::GameObject::Create(name);
-    object->transform()->SetParent(parent->transform(), false);
-    auto* rect = object->AddComponent<engine::RectTransform>();
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({0, 0});
-    rect->SetPivot({0, 0});
-    rect->SetAnchoredPosition(box.position());
-    rect->SetSizeDelta(box.size());
+    engine::GameObject* object = test_support::MakeBox(name, parent, box);
     object->AddComponent<engine::Image>();
     return object;
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/EngineFixture.h"
+#include "support/InterfaceObjects.h"
 
 namespace ui_test {
 
@@ -39,15 +40,7 @@ class InterfaceTest : public test_support::EngineTest {
 
   // An object with a rectangle placed by its bottom-left corner from the parent's bottom-left corner.
   static engine::GameObject* MakeBox(const std::string& name, engine::GameObject* parent, engine::Rect box) {
-    engine::GameObject* object = engine::GameObject::Create(name);
-    object->transform()->SetParent(parent->transform(), false);
-    auto* rect = object->AddComponent<engine::RectTransform>();
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({0, 0});
-    rect->SetPivot({0, 0});
-    rect->SetAnchoredPosition(box.position());
-    rect->SetSizeDelta(box.size());
-    return object;
+    return test_support::MakeBox(name, parent, box);
   }
 
   // A box with an image that pointer rays stop on.
