@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
 #include "platform/content/Resources.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventWorldSize.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"

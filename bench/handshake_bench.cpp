@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/NetworkClient.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"

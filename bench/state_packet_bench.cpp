@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "connection/GameTypes.h"
-#include "connection/PacketReader.h"
+#include "GameTypes.h"
+#include "platform/transport/PacketReader.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"

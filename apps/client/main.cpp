@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/services/Debug.h"
-#include "presentation/headless/HeadlessClient.h"
-#include "presentation/headless/HeadlessConsole.h"
+#include "client/HeadlessClient.h"
+#include "client/HeadlessConsole.h"
 
 int main(int argc, char** argv) {
   HeadlessOptions options;

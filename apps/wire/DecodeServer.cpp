@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
-#include "connection/PacketReader.h"
+#include "GameTypes.h"
+#include "platform/transport/PacketReader.h"
 #include "events/EventWorldSize.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"

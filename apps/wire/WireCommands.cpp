@@ -12,9 +12,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "connection/LittleEndian.h"
+#include "platform/transport/LittleEndian.h"
 #include "connection/NetworkClient.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
 #include "events/EventNickname.h"

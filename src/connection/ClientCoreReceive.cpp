@@ -12,7 +12,7 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "connection/RegionConfig.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"

@@ -16,8 +16,8 @@
 
 #include "connection/DataReceivedCallback.h"
 #include "connection/NetworkClientState.h"
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/transport/NetworkDriver.h"
 #include "platform/transport/NetworkInterface.h"
 #include "platform/transport/NetworkSettings.h"

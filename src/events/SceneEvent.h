@@ -17,8 +17,8 @@
 #include <memory>
 #include <string_view>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventType.h"
 #include "events/EventValueText.h"
 #include "events/WireString.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <span>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/text/Utf8.h"
 
 namespace VantrelSync {

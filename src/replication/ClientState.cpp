@@ -5,7 +5,7 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "diagnostics/AndroidUtility.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "diagnostics/ClientStats.h"

@@ -1,6 +1,6 @@
 #include "replication/InputState.h"
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/math/Mathf.h"
 #include "replication/BitPacker.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector3.h"
 #include "replication/LastReceived.h"

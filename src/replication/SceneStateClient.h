@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "events/SceneEvent.h"
 #include "platform/components/Camera.h"
 #include "platform/core/GameObject.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "events/EventRegistration.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"

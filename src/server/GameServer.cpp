@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "events/EventType.h"
 #include "platform/services/Application.h"
 #include "platform/services/Debug.h"

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "connection/LittleEndian.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/LittleEndian.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventType.h"
 #include "platform/services/Debug.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "events/WireString.h"
 #include "replication/ClientState.h"
 

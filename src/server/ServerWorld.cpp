@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/math/Matrix4x4.h"
 #include "replication/Mathq.h"
 #include "replication/SceneState.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/RegionConfig.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/GameTypes.h"
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "GameTypes.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventInstantiatePrefab.h"

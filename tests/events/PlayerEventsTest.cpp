@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 
 using namespace VantrelSync;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/ServerConfig.h"
 #include "events/RagDoll.h"
 #include "platform/camera/CameraBrain.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/ServerConfig.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/FreeLookCamera.h"

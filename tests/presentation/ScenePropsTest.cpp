@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "platform/components/AudioSource.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Engine.h"

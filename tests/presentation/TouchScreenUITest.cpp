@@ -7,7 +7,7 @@
 
 #include "connection/ClientCore.h"
 #include "platform/core/GameObject.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/RectTransform.h"

@@ -13,7 +13,7 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventChatMessage.h"
 #include "events/EventResetFrameCount.h"

@@ -1,6 +1,6 @@
 #include "wire/DecodeServer.h"
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/InputState.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/VantrelSyncTransform.h"
 #include "platform/components/Camera.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventAvatar.h"
 #include "events/EventClientStateSetProperty.h"

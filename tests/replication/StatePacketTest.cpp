@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventRegistration.h"
 #include "events/SceneEvent.h"

@@ -1,6 +1,6 @@
 #include "wire/WireCommands.h"
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
 #include "replication/BitPacker.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
 #include "events/EventNickname.h"

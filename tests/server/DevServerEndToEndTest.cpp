@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/ServerConfig.h"

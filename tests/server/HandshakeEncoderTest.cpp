@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
 #include "replication/ClientState.h"

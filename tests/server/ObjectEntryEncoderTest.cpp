@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ObjectEntryDecoder.h"
 #include "replication/SceneState.h"
 

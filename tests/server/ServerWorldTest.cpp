@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "WireDecoder.h"
-#include "connection/GameTypes.h"
-#include "connection/PacketReader.h"
+#include "GameTypes.h"
+#include "platform/transport/PacketReader.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"

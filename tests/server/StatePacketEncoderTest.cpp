@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
 #include "replication/SceneState.h"
 #include "server/WireDecoder.h"

@@ -53,15 +53,14 @@ std::optional<Color32> ParseHex(std::string_view digits) {
     nibbles[i] = *d;
   }
   const bool shortForm = n <= 4;
-  const size_t channels = shortForm ? n : n / 2;
-  std::array<uint8_t, 4> bytes{0, 0, 0, 255};
-  for (size_t c = 0; c < channels; ++c) {
-    // A single digit d stands for the byte dd.
+  // A single digit d stands for the byte dd.
+  auto channel = [&](size_t c) {
     const uint8_t high = shortForm ? nibbles[c] : nibbles[2 * c];
     const uint8_t low = shortForm ? nibbles[c] : nibbles[2 * c + 1];
-    bytes[c] = static_cast<uint8_t>(high * 16 + low);
-  }
-  return Color32{bytes[0], bytes[1], bytes[2], bytes[3]};
+    return static_cast<uint8_t>(high * 16 + low);
+  };
+  const bool hasAlpha = n == 4 || n == 8;
+  return Color32{channel(0), channel(1), channel(2), hasAlpha ? channel(3) : uint8_t{255}};
 }
 
 void AppendHexByte(std::string& out, uint8_t value) {

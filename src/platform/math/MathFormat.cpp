@@ -65,9 +65,8 @@ std::string FormatFixed(float value, int decimals) {
   const auto digitAt = [&](int index) {
     return index >= 0 && index < static_cast<int>(mantissa.size()) ? mantissa[static_cast<size_t>(index)] : '0';
   };
-  std::string digits;
+  std::string digits(integerDigits <= 0 ? 1 : 0, '0');  // "0" before the point when there is no integer digit
   for (int i = 0; i < integerDigits; ++i) digits += digitAt(i);
-  if (integerDigits <= 0) digits = "0";
   for (int j = 0; j < decimals; ++j) digits += digitAt(integerDigits + j);
   // Half away from zero: we work on the magnitude, so a next digit of 5 or more rounds up.
   if (digitAt(integerDigits + decimals) >= '5' && !IncrementDigits(digits)) digits.insert(digits.begin(), '1');

@@ -1,24 +1,31 @@
 #include "platform/transport/PacketFormat.h"
 
+#include "platform/transport/LittleEndian.h"
+
 namespace engine::transport {
 
 uint16_t GetU16(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  return little_endian::Load<uint16_t>(bytes.data() + offset);
 }
 
 uint32_t GetU32(std::span<const uint8_t> bytes, size_t offset) {
-  return uint32_t{bytes[offset]} | (uint32_t{bytes[offset + 1]} << 8) | (uint32_t{bytes[offset + 2]} << 16) |
-         (uint32_t{bytes[offset + 3]} << 24);
+  return little_endian::Load<uint32_t>(bytes.data() + offset);
 }
 
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
+namespace {
+
+template <class T>
+void PutLittleEndian(std::vector<uint8_t>& out, T value) {
+  const size_t offset = out.size();
+  out.resize(offset + sizeof(T));
+  little_endian::Store(out.data() + offset, value);
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
+}  // namespace
+
+void PutU16(std::vector<uint8_t>& out, uint16_t value) { PutLittleEndian(out, value); }
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) { PutLittleEndian(out, value); }
 
 void PutHeader(std::vector<uint8_t>& out, PacketKind kind, uint32_t token, uint32_t number) {
   out.push_back(static_cast<uint8_t>(kind));

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/camera/VirtualCamera.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/GameObject.h"
 #include "support/EngineFixture.h"

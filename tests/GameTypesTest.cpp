@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "events/SceneEvent.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/reflection/TypeRegistry.h"

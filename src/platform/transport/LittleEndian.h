@@ -1,5 +1,6 @@
 #pragma once
-// Little-endian loads and stores of fixed-size values, for the packet reader and writer.
+// Little-endian loads and stores of fixed-size values, for the packet reader and writer and the
+// transport's own packet format.
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketWriter.h"
 
 #include <cstring>
 

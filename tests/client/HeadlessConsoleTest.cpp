@@ -1,4 +1,4 @@
-#include "presentation/headless/HeadlessConsole.h"
+#include "client/HeadlessConsole.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include "connection/ClientCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
-#include "presentation/headless/HeadlessStatus.h"
-#include "presentation/headless/StdinLineReader.h"
+#include "client/HeadlessStatus.h"
+#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/SceneState.h"
 #include "support/EngineFixture.h"

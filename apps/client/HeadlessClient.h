@@ -2,7 +2,7 @@
 // The headless client program: the "Client" scene on the engine's real clock with the terminal console
 // beside it, configured by the command line.
 
-#include "presentation/headless/HeadlessOptions.h"
+#include "client/HeadlessOptions.h"
 
 // Runs until the time limit, a stop signal (SIGINT, SIGTERM) or a move to a picker screen and returns the
 // exit status (HeadlessConsole::Exit*). Reasons for failing to start go to standard error.

@@ -1,4 +1,4 @@
-#include "presentation/headless/HeadlessStatus.h"
+#include "client/HeadlessStatus.h"
 
 #include <cmath>
 

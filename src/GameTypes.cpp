@@ -1,4 +1,4 @@
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 
 #include "connection/RegionConfig.h"
 #include "diagnostics/ClientAnalytics.h"

@@ -1,4 +1,4 @@
-#include "presentation/headless/HeadlessClient.h"
+#include "client/HeadlessClient.h"
 
 #include <csignal>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/GameTypes.h"
+#include "GameTypes.h"
 #include "connection/ServerConfig.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneManager.h"
@@ -16,8 +16,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
-#include "presentation/headless/HeadlessConsole.h"
-#include "presentation/headless/StdinLineReader.h"
+#include "client/HeadlessConsole.h"
+#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/SceneState.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "connection/LittleEndian.h"
+#include "platform/transport/LittleEndian.h"
 
 class PacketReader {
  public:

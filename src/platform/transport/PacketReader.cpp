@@ -1,4 +1,4 @@
-#include "connection/PacketReader.h"
+#include "platform/transport/PacketReader.h"
 
 #include <algorithm>
 #include <cstring>

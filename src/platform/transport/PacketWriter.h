@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "connection/LittleEndian.h"
+#include "platform/transport/LittleEndian.h"
 
 class PacketWriter {
  public:

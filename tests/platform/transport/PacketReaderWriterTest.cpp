@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "connection/PacketReader.h"
-#include "connection/PacketWriter.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 
 namespace {
 

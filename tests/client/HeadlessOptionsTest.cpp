@@ -1,4 +1,4 @@
-#include "presentation/headless/HeadlessOptions.h"
+#include "client/HeadlessOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/headless/HeadlessConsole.h"
+#include "client/HeadlessConsole.h"
 
 #include <algorithm>
 #include <iostream>
@@ -11,8 +11,8 @@
 #include "platform/core/Time.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
-#include "presentation/headless/HeadlessStatus.h"
-#include "presentation/headless/StdinLineReader.h"
+#include "client/HeadlessStatus.h"
+#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/headless/StdinLineReader.h"
+#include "client/StdinLineReader.h"
 
 #include <poll.h>
 #include <unistd.h>
