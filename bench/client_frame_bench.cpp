@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
+#include "connection/ClientCore.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
 #include "platform/content/Resources.h"
@@ -58,9 +58,12 @@ int main() {
   engine::Debug::SetMinimumLevel(engine::LogLevel::Error);
   test_support::TempDir folder;
   test_support::DevServerProcess server;
-  const std::vector<std::string> args{"--port",  "0", "--hub-port", "0", "--data-dir", (folder / "server").string(),
-                                      "--extra-objects", std::to_string(kExtraObjects), "--fps",
-                                      std::to_string(kFrameRate), "--no-console"};
+  const std::vector<std::string> args{"--port",          "0",
+                                      "--hub-port",      "0",
+                                      "--data-dir",      (folder / "server").string(),
+                                      "--extra-objects", std::to_string(kExtraObjects),
+                                      "--fps",           std::to_string(kFrameRate),
+                                      "--no-console"};
   if (!server.Start(VANTREL_DEVSERVER_PATH, args, folder / "stderr.txt")) {
     std::fprintf(stderr, "vantrel-devserver did not start:\n%s\n", server.StderrTail().c_str());
     return 1;

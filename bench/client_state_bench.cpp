@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/transport/PacketWriter.h"
 #include "events/EventWorldSize.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
@@ -15,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/ClientState.h"
 
 using namespace VantrelSync;

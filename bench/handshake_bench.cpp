@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
+#include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientStats.h"
@@ -51,10 +51,12 @@ test_support::TempDir& Folder() {
 test_support::DevServerProcess& Server() {
   static test_support::DevServerProcess server;
   static const bool started = [] {
-    const std::vector<std::string> args{"--port",        "0",          "--hub-port",
-                                        "0",             "--data-dir", (Folder() / "server").string(),
+    const std::vector<std::string> args{"--port",          "0",
+                                        "--hub-port",      "0",
+                                        "--data-dir",      (Folder() / "server").string(),
                                         "--extra-objects", std::to_string(kExtraObjects),
-                                        "--batch-size",  std::to_string(kBatchSize), "--no-console"};
+                                        "--batch-size",    std::to_string(kBatchSize),
+                                        "--no-console"};
     return server.Start(VANTREL_DEVSERVER_PATH, args, Folder() / "stderr.txt");
   }();
   if (!started) throw std::runtime_error("vantrel-devserver did not start:\n" + server.StderrTail());

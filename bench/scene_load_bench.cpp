@@ -2,13 +2,12 @@
 // Target: at most 100 ms.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/content/Resources.h"
 #include "platform/content/SceneManager.h"
@@ -24,11 +23,12 @@ std::string SceneText(int objects) {
   for (int i = 0; i < objects / 2; ++i) {
     if (i > 0) text += ',';
     const std::string n = std::to_string(i);
-    text += R"({"name": "Crate )" + n + R"(", "tag": "Prop", "static": true, "position": [)" + n +
-            R"(, 0.5, -3.25], "rotation": [0, 90, 0], "scale": [1, 2, 1], )"
-            R"("components": [{"type": "BoxCollider", "properties": {"size": [1, 2, 1], "isTrigger": false}}, )"
-            R"({"type": "MeshFilter", "properties": {"sharedMesh": {"boundsSize": [1, 1, 1]}}}, {"type": "MeshRenderer"}], )"
-            R"("children": [{"name": "Lid", "position": [0, 1, 0], "rotation": [0, 0, 0, 1], "layer": 4}]})";
+    text +=
+        R"({"name": "Crate )" + n + R"(", "tag": "Prop", "static": true, "position": [)" + n +
+        R"(, 0.5, -3.25], "rotation": [0, 90, 0], "scale": [1, 2, 1], )"
+        R"("components": [{"type": "BoxCollider", "properties": {"size": [1, 2, 1], "isTrigger": false}}, )"
+        R"({"type": "MeshFilter", "properties": {"sharedMesh": {"boundsSize": [1, 1, 1]}}}, {"type": "MeshRenderer"}], )"
+        R"("children": [{"name": "Lid", "position": [0, 1, 0], "rotation": [0, 0, 0, 1], "layer": 4}]})";
   }
   return text + "]}";
 }

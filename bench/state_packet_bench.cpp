@@ -13,21 +13,20 @@
 #include <span>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
 #include "replication/SceneStateClient.h"
-#include "AllocationCounter.h"
 #include "support/ReceiverStatics.h"
-
 
 namespace {
 

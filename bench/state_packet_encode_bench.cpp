@@ -14,7 +14,6 @@
 #include "replication/SceneState.h"
 #include "server/StatePacketEncoder.h"
 
-
 namespace {
 
 using devserver::ClientEncodingState;

@@ -31,17 +31,18 @@ struct Pair {
   std::unique_ptr<NetworkInterface> client;
 };
 
-Pair Interfaces(Kind kind, const NetworkSettings& settings, const test_support::TestPki& pki, const engine::Clock* clock) {
+Pair Interfaces(Kind kind, const NetworkSettings& settings, const test_support::TestPki& pki,
+                const engine::Clock* clock) {
   const SecureServerSettings serverSecure{pki.serverChainPem, pki.serverKeyPem};
   const SecureClientSettings clientSecure{pki.caPem, "127.0.0.1"};
   switch (kind) {
-    case Kind::Udp:
-      return {std::make_unique<UdpInterface>(settings), std::make_unique<UdpInterface>(settings)};
+    case Kind::Udp: return {std::make_unique<UdpInterface>(settings), std::make_unique<UdpInterface>(settings)};
     case Kind::Dtls:
       return {std::make_unique<DtlsInterface>(std::make_unique<UdpInterface>(settings), serverSecure, clock),
               std::make_unique<DtlsInterface>(std::make_unique<UdpInterface>(settings), clientSecure, clock)};
     case Kind::WebSocket:
-      return {std::make_unique<WebSocketInterface>(settings, clock), std::make_unique<WebSocketInterface>(settings, clock)};
+      return {std::make_unique<WebSocketInterface>(settings, clock),
+              std::make_unique<WebSocketInterface>(settings, clock)};
     case Kind::SecureWebSocket:
       return {std::make_unique<WebSocketInterface>(settings, serverSecure, clock),
               std::make_unique<WebSocketInterface>(settings, clientSecure, clock)};
@@ -110,8 +111,10 @@ int main() {
   const test_support::TestPki pki = test_support::MakeTestPki({"localhost"}, {"127.0.0.1"});
   std::printf("round trip of a %zu-byte unreliable message on loopback, %d samples\n", kMessageSize, kRoundTrips);
   std::printf("%-18s %12s %12s\n", "transport", "median (us)", "p99 (us)");
-  const std::pair<Kind, const char*> kinds[] = {
-      {Kind::Udp, "UDP"}, {Kind::Dtls, "DTLS"}, {Kind::WebSocket, "WebSocket"}, {Kind::SecureWebSocket, "Secure WebSocket"}};
+  const std::pair<Kind, const char*> kinds[] = {{Kind::Udp, "UDP"},
+                                                {Kind::Dtls, "DTLS"},
+                                                {Kind::WebSocket, "WebSocket"},
+                                                {Kind::SecureWebSocket, "Secure WebSocket"}};
   for (const auto& [kind, name] : kinds) {
     const std::vector<double> samples = Measure(kind, pki);
     std::printf("%-18s %12.1f %12.1f\n", name, samples[samples.size() / 2], samples[samples.size() * 99 / 100]);

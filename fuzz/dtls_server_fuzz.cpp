@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::vector<uint8_t> datagram(input.begin() + static_cast<std::ptrdiff_t>(at),
                                   input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + length)));
     at += length;
-    network.Inject({0x0A0000F0u + from, static_cast<uint16_t>(5000 + from)}, server->localEndpoint(), std::move(datagram));
+    network.Inject({0x0A0000F0u + from, static_cast<uint16_t>(5000 + from)}, server->localEndpoint(),
+                   std::move(datagram));
     clock.Advance(0.01);
     events.clear();
     server->Poll(events);

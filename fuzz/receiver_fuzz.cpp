@@ -20,9 +20,8 @@
 #include <span>
 #include <string>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
+#include "connection/ClientCore.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
@@ -31,6 +30,7 @@
 #include "platform/core/Transform.h"
 #include "platform/services/LogCapture.h"
 #include "platform/services/PlayerPrefs.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"

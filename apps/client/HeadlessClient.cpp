@@ -7,8 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
+#include "client/HeadlessConsole.h"
+#include "client/StdinLineReader.h"
+#include "connection/ClientCore.h"
 #include "connection/ServerConfig.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneManager.h"
@@ -16,8 +18,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
-#include "client/HeadlessConsole.h"
-#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/SceneState.h"
 

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <memory>
 
+#include "client/HeadlessStatus.h"
+#include "client/StdinLineReader.h"
 #include "connection/ClientCore.h"
 #include "connection/NetworkClientState.h"
 #include "events/EventChatMessage.h"
@@ -11,8 +13,6 @@
 #include "platform/core/Time.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
-#include "client/HeadlessStatus.h"
-#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 

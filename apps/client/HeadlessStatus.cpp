@@ -1,7 +1,6 @@
 #include "client/HeadlessStatus.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "connection/ClientCore.h"
@@ -17,24 +16,15 @@ namespace {
 
 std::string StageName(ConnectingStage stage) {
   switch (stage) {
-    case ConnectingStage::DownloadingConfig:
-      return "DownloadingConfig";
-    case ConnectingStage::AutoSelectingRegion:
-      return "AutoSelectingRegion";
-    case ConnectingStage::RequestingClientCACertificate:
-      return "RequestingClientCACertificate";
-    case ConnectingStage::ConnectingToServer:
-      return "ConnectingToServer";
-    case ConnectingStage::FailedToGetClientCACertificate:
-      return "FailedToGetClientCACertificate";
-    case ConnectingStage::FailedToConnect:
-      return "FailedToConnect";
-    case ConnectingStage::Connected:
-      return "Connected";
-    case ConnectingStage::Disconnecting:
-      return "Disconnecting";
-    case ConnectingStage::Disconnected:
-      return "Disconnected";
+    case ConnectingStage::DownloadingConfig: return "DownloadingConfig";
+    case ConnectingStage::AutoSelectingRegion: return "AutoSelectingRegion";
+    case ConnectingStage::RequestingClientCACertificate: return "RequestingClientCACertificate";
+    case ConnectingStage::ConnectingToServer: return "ConnectingToServer";
+    case ConnectingStage::FailedToGetClientCACertificate: return "FailedToGetClientCACertificate";
+    case ConnectingStage::FailedToConnect: return "FailedToConnect";
+    case ConnectingStage::Connected: return "Connected";
+    case ConnectingStage::Disconnecting: return "Disconnecting";
+    case ConnectingStage::Disconnected: return "Disconnected";
   }
   return std::to_string(static_cast<int32_t>(stage));
 }
@@ -42,14 +32,10 @@ std::string StageName(ConnectingStage stage) {
 // The dev server's names for its listeners, so both programs say the same.
 std::string TransportName(TransportKind kind) {
   switch (kind) {
-    case TransportKind::UDP:
-      return "udp";
-    case TransportKind::DTLS:
-      return "dtls";
-    case TransportKind::WebSocket:
-      return "ws";
-    case TransportKind::SecureWebSocket:
-      return "wss";
+    case TransportKind::UDP: return "udp";
+    case TransportKind::DTLS: return "dtls";
+    case TransportKind::WebSocket: return "ws";
+    case TransportKind::SecureWebSocket: return "wss";
   }
   return std::to_string(static_cast<int32_t>(kind));
 }

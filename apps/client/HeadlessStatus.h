@@ -31,9 +31,9 @@ struct HeadlessStatus {
   // `core` may be null (no client in the scene yet).
   static HeadlessStatus Capture(const ClientCore* core, int32_t fps);
 
-  // "status stage=... transport=... handshake=STAGE[:ITEMS while running] frames=... inView=... moving=... latency=...ms
-  // players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values print
-  // as "-".
+  // "status stage=... transport=... handshake=STAGE[:ITEMS while running] frames=... inView=... moving=...
+  // latency=...ms players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values
+  // print as "-".
   std::string ToLine() const;
   // One JSON object on one line; absent values are null.
   std::string ToJson() const;

@@ -2,13 +2,12 @@
 // the headless client.
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <string>
 
-#include "platform/services/Debug.h"
 #include "client/HeadlessClient.h"
 #include "client/HeadlessConsole.h"
+#include "platform/services/Debug.h"
 
 int main(int argc, char** argv) {
   HeadlessOptions options;

@@ -2,7 +2,6 @@
 // and runs GameServer. Exit codes: 0 after a clean shutdown, 2 for bad options, 1 when start-up failed.
 
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -40,14 +39,17 @@ int main(int argc, char** argv) {
       "Prints one line \"ready port=P hub=H ca=PATH cahash=N\" once every listener is up; admin commands are "
       "read from stdin (type help). Stops on SIGINT, SIGTERM or the shutdown command."};
 
-  app.add_option("--port", options.port, "Base port: UDP on it, DTLS, WebSocket, secure WebSocket on the next three; "
-                                         "0 picks a free block of four")
+  app.add_option("--port", options.port,
+                 "Base port: UDP on it, DTLS, WebSocket, secure WebSocket on the next three; "
+                 "0 picks a free block of four")
       ->capture_default_str();
-  app.add_option("--hub-port", options.hubPort,
-                 "Port of GET /RegionalHubs.json; region i serves its hub on the port after it plus i; 0 picks free ports")
+  app.add_option(
+         "--hub-port", options.hubPort,
+         "Port of GET /RegionalHubs.json; region i serves its hub on the port after it plus i; 0 picks free ports")
       ->capture_default_str();
-  app.add_option("--regions", options.regions, "Number of regions (hub ports)")->capture_default_str()->check(
-      CLI::Range(1, 16));
+  app.add_option("--regions", options.regions, "Number of regions (hub ports)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 16));
   app.add_option("--region-delay-ms", options.regionDelaysMs,
                  "Per region, milliseconds each hub answer is held back (comma-separated)")
       ->delimiter(',')
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 120));
   app.add_option("--world", options.world, "Scene under the resources folder to serve")->capture_default_str();
   app.add_option("--resources", options.resourcesDir, "Resources folder (default: the build's resources)");
-  app.add_option("--max-players", options.maxPlayers, "Connected clients accepted; further ones are told the server is full")
+  app.add_option("--max-players", options.maxPlayers,
+                 "Connected clients accepted; further ones are told the server is full")
       ->capture_default_str()
       ->check(CLI::Range(0, 4000));
   std::string versionMin;
@@ -108,8 +111,8 @@ int main(int argc, char** argv) {
   if (!versionMin.empty()) options.appVersionMin = ClientState::VersionToUInt(versionMin);
   if (!versionMax.empty()) options.appVersionMax = ClientState::VersionToUInt(versionMax);
   for (const std::string& name : disabled) options.disabled.push_back(*devserver::ParseListenerKind(name));
-  for (auto [text, target] : {std::pair{&forceBitpack, &options.forceBitpackFlags},
-                              std::pair{&forceEncoding, &options.forceEncodingFlags}}) {
+  for (auto [text, target] :
+       {std::pair{&forceBitpack, &options.forceBitpackFlags}, std::pair{&forceEncoding, &options.forceEncodingFlags}}) {
     if (text->empty()) continue;
     uint8_t value = 0;
     if (!ParseFlagByte(*text, value)) {

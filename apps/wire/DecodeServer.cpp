@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
+#include "connection/ClientCore.h"
 #include "events/EventWorldSize.h"
 #include "platform/components/Camera.h"
 #include "platform/core/Clock.h"
@@ -19,6 +18,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
@@ -92,10 +92,8 @@ bool CarriesEvents(uint8_t stage) {
     case HandshakeStage::Avatar:
     case HandshakeStage::LastAnimations:
     case HandshakeStage::Nicknames:
-    case HandshakeStage::Completed:
-      return true;
-    default:
-      return false;
+    case HandshakeStage::Completed: return true;
+    default: return false;
   }
 }
 
@@ -203,8 +201,8 @@ class Session {
     line["stage"] = stage;
     bool accepted = false;
     if (stage == StateStage) {
-      accepted = completedBefore && receiver_->outOfOrderFrames == lateBefore &&
-                 receiver_->framesReceived > framesBefore;
+      accepted =
+          completedBefore && receiver_->outOfOrderFrames == lateBefore && receiver_->framesReceived > framesBefore;
       line["accepted"] = accepted;
       if (completedBefore) AddStateHeader(bytes, line);
     }

@@ -89,9 +89,7 @@ void AddFields(const SceneEvent& event, Json& j) {
   if (const auto* e = As<EventPlayerState>(event)) j["state"] = e->state;
 }
 
-std::string Text(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string Text(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string Float(double value) {
   const auto f = static_cast<float>(value);
@@ -126,15 +124,9 @@ void WriteTo(const Json& value, std::string& out) {
       out += ']';
       break;
     }
-    case Json::value_t::string:
-      out += Text(value.get<std::string>());
-      break;
-    case Json::value_t::number_float:
-      out += Float(value.get<double>());
-      break;
-    default:
-      out += value.dump();
-      break;
+    case Json::value_t::string: out += Text(value.get<std::string>()); break;
+    case Json::value_t::number_float: out += Float(value.get<double>()); break;
+    default: out += value.dump(); break;
   }
 }
 

@@ -4,7 +4,6 @@
 // every single-precision value apart.
 
 #include <nlohmann/json.hpp>
-
 #include <ostream>
 #include <string>
 

@@ -3,13 +3,12 @@
 // Finish() can reject the keys nobody asked for (a misspelt key must not silently fall back to its
 // default). Any wrong type, out-of-range number or unknown key throws JsonFieldError with the reason.
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>

@@ -12,9 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/transport/LittleEndian.h"
 #include "connection/NetworkClient.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
 #include "events/EventNickname.h"
@@ -26,6 +24,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/services/PlayerPrefs.h"
+#include "platform/transport/LittleEndian.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"
 #include "replication/NameHash.h"
@@ -55,7 +55,9 @@ uint8_t Byte(uint16_t code) { return static_cast<uint8_t>(code); }
 
 const std::vector<Decoder>& Decoders() {
   static const std::vector<Decoder> decoders = {
-      {"Unpack8", ByteField, {"min", "max"},
+      {"Unpack8",
+       ByteField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack8(Byte(s), a[0], a[1]); }},
       {"Unpack12", WordField, {"min", "max"}, [](uint16_t s, const float* a) { return B::Unpack12(s, a[0], a[1]); }},
       {"Unpack14", WordField, {"min", "max"}, [](uint16_t s, const float* a) { return B::Unpack14(s, a[0], a[1]); }},
@@ -74,17 +76,29 @@ const std::vector<Decoder>& Decoders() {
       {"Unpack14Signed", WordField, {"range"}, [](uint16_t s, const float* a) { return B::Unpack14Signed(s, a[0]); }},
       {"Unpack15Signed", WordField, {"range"}, [](uint16_t s, const float* a) { return B::Unpack15Signed(s, a[0]); }},
       {"Unpack16Signed", WordField, {"range"}, [](uint16_t s, const float* a) { return B::Unpack16Signed(s, a[0]); }},
-      {"Unpack8Exclusive", ByteField, {"min", "max"},
+      {"Unpack8Exclusive",
+       ByteField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack8Exclusive(Byte(s), a[0], a[1]); }},
-      {"Unpack10Exclusive", WordField, {"min", "max"},
+      {"Unpack10Exclusive",
+       WordField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack10Exclusive(s, a[0], a[1]); }},
-      {"Unpack12Exclusive", WordField, {"min", "max"},
+      {"Unpack12Exclusive",
+       WordField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack12Exclusive(s, a[0], a[1]); }},
-      {"Unpack14Exclusive", WordField, {"min", "max"},
+      {"Unpack14Exclusive",
+       WordField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack14Exclusive(s, a[0], a[1]); }},
-      {"Unpack15Exclusive", WordField, {"min", "max"},
+      {"Unpack15Exclusive",
+       WordField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack15Exclusive(s, a[0], a[1]); }},
-      {"Unpack16Exclusive", WordField, {"min", "max"},
+      {"Unpack16Exclusive",
+       WordField,
+       {"min", "max"},
        [](uint16_t s, const float* a) { return B::Unpack16Exclusive(s, a[0], a[1]); }},
       {"Unpack7Qmin", ByteField, {}, [](uint16_t s, const float*) { return B::Unpack7Qmin(Byte(s)); }},
       {"Unpack8Qmin", ByteField, {}, [](uint16_t s, const float*) { return B::Unpack8Qmin(Byte(s)); }},
@@ -99,23 +113,31 @@ const std::vector<Decoder>& Decoders() {
 const std::vector<Encoder>& Encoders() {
   static const std::vector<Encoder> encoders = {
       {"Pack16", {"min", "max"}, [](float f, const float* a) -> int { return B::Pack16(f, a[0], a[1]); }},
-      {"Pack16", {"min", "max", "oo_max_minis_min"},
+      {"Pack16",
+       {"min", "max", "oo_max_minis_min"},
        [](float f, const float* a) -> int { return B::Pack16(f, a[0], a[1], a[2]); }},
-      {"Pack16Exclusive", {"min", "max"},
+      {"Pack16Exclusive",
+       {"min", "max"},
        [](float f, const float* a) -> int { return B::Pack16Exclusive(f, a[0], a[1]); }},
       {"Pack16Q", {}, [](float f, const float*) -> int { return B::Pack16Q(f); }},
-      {"Pack12", {"min", "max", "oo_max_minis_min"},
+      {"Pack12",
+       {"min", "max", "oo_max_minis_min"},
        [](float f, const float* a) -> int { return B::Pack12(f, a[0], a[1], a[2]); }},
-      {"Pack12Exclusive", {"min", "max"},
+      {"Pack12Exclusive",
+       {"min", "max"},
        [](float f, const float* a) -> int { return B::Pack12Exclusive(f, a[0], a[1]); }},
-      {"Pack10Exclusive", {"min", "max"},
+      {"Pack10Exclusive",
+       {"min", "max"},
        [](float f, const float* a) -> int { return B::Pack10Exclusive(f, a[0], a[1]); }},
       {"Pack8", {"min", "max"}, [](float f, const float* a) -> int { return B::Pack8(f, a[0], a[1]); }},
-      {"Pack8", {"min", "max", "oo_max_minis_min"},
+      {"Pack8",
+       {"min", "max", "oo_max_minis_min"},
        [](float f, const float* a) -> int { return B::Pack8(f, a[0], a[1], a[2]); }},
-      {"Pack8R", {"range", "oo_max_minis_min"},
+      {"Pack8R",
+       {"range", "oo_max_minis_min"},
        [](float f, const float* a) -> int { return B::Pack8R(f, a[0], a[1]); }},
-      {"Pack8Exclusive", {"min", "max"},
+      {"Pack8Exclusive",
+       {"min", "max"},
        [](float f, const float* a) -> int { return B::Pack8Exclusive(f, a[0], a[1]); }},
   };
   return encoders;

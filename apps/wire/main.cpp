@@ -1,7 +1,6 @@
 // vantrel-wire: the protocol inspector. Parses the command line and runs one of the wire commands.
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -47,9 +46,10 @@ int main(int argc, char** argv) {
 
   std::string helloJson;
   CLI::App* hello = app.add_subcommand("encode-hello", "Print the hello packet for the state in JSON, as hex");
-  hello->add_option("JSON", helloJson,
-                    "Object with any of: disconnectRequest, restartHandshakeRequest, appVersion, globalClientJoinAs, "
-                    "playerID (decimal text), helloParameters ([[key, value], ...]; this machine's when absent)")
+  hello
+      ->add_option("JSON", helloJson,
+                   "Object with any of: disconnectRequest, restartHandshakeRequest, appVersion, globalClientJoinAs, "
+                   "playerID (decimal text), helloParameters ([[key, value], ...]; this machine's when absent)")
       ->required();
 
   std::string stateJson;

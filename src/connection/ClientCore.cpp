@@ -195,8 +195,8 @@ void ClientCore::InitialiseConnection() {
   if (swarm) {
     if (engine::GameObject* camera = objCamera.get()) {
       engine::Transform* cameraTransform = camera->transform();
-      engine::GameObject* clone = engine::Instantiate(camera, cameraTransform->position(),
-                                                      cameraTransform->rotation(), transform()->parent());
+      engine::GameObject* clone =
+          engine::Instantiate(camera, cameraTransform->position(), cameraTransform->rotation(), transform()->parent());
       clone->SetActive(false);
       clone->SetName("SpawnerCamera");
       objCamera = clone;
@@ -222,8 +222,8 @@ void ClientCore::InitialiseConnection() {
   }
 
   clientState->SetClientCamera(objCamera.get());
-  sceneState = std::make_unique<SceneStateClient>(ServerConfig::configData.serverFrameRate, clientState.get(),
-                                                  objCamera.get());
+  sceneState =
+      std::make_unique<SceneStateClient>(ServerConfig::configData.serverFrameRate, clientState.get(), objCamera.get());
 
   if (!swarm && NetworkEncrpytion::enabled() && NetworkEncrpytion::ClientCAFromHub) {
     ReqestClientCertificatesThenConnect();
@@ -314,8 +314,8 @@ void ClientCore::UpdateState() {
   if (state.doneHandshake() && objCamera) {
     engine::GameObject* camera = objCamera.get();
     engine::GameObject* avatar = state.objAvatar.get();
-    if (avatar && (avatar->transform()->position() - camera->transform()->position()).sqrMagnitude() >
-                      CameraCatchUpDistanceSq) {
+    if (avatar &&
+        (avatar->transform()->position() - camera->transform()->position()).sqrMagnitude() > CameraCatchUpDistanceSq) {
       UpdateCameraTracking(avatar, camera);
     }
     if (sendInputEveryFrame || SceneState::GetFrameCount() % 2 == 0 ||
@@ -379,8 +379,8 @@ void ClientCore::UpdateOrientation() {
 }
 
 void ClientCore::OnNetworkChanged() {
-  const std::string line = "NetChanged," + std::to_string(clientState ? clientState->frameCount : 0) + "," +
-                           GetNetworkInfo();
+  const std::string line =
+      "NetChanged," + std::to_string(clientState ? clientState->frameCount : 0) + "," + GetNetworkInfo();
   ConsoleMessage(line);
   networkChangedLog += line + "\n";
   ++networkChangedCount;

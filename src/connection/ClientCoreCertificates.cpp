@@ -64,8 +64,7 @@ void ClientCore::ReqestClientCertificatesThenConnect() {
   engine::PlayerPrefs::DeleteKey(key);
   engine::Debug::Log("clientCAHash server=" + std::to_string(expected) +
                      " client=" + std::to_string(NetworkEncrpytion::ClientCAHash));
-  const std::string url =
-      RegionConfig::homeServer + "/ClientCA/" + PathSegment(NetworkEncrpytion::ServerCommonName());
+  const std::string url = RegionConfig::homeServer + "/ClientCA/" + PathSegment(NetworkEncrpytion::ServerCommonName());
   ConsoleMessage("Requesting ClientCA Certificate from " + url);
   StartCoroutine(CoroutineClientCertificatesThenConnect(url));
 }

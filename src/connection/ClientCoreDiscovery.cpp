@@ -83,8 +83,8 @@ engine::Routine ClientCore::GetServerListFromRegionRequest(std::string region, s
   request->Send();
   co_await request;
   const std::string body = request->text();
-  const bool success = request->result() == engine::WebRequestResult::Success &&
-                       body.starts_with(RegionConfig::ServerListTitle);
+  const bool success =
+      request->result() == engine::WebRequestResult::Success && body.starts_with(RegionConfig::ServerListTitle);
   OnServerListDownloadedFromRegion(region, hub_url, body, success, raceNumber);
 }
 
@@ -112,13 +112,11 @@ void ClientCore::OnServerListDownloadedFromRegion(const std::string& region, con
   }
 
   const std::vector<std::string> lines = RegionConfig::SplitServerList(result);
-  const bool usable =
-      lines.size() >= 3 && success && ping < MaxRegionConnectPing && DidWinRace(region, raceNumber);
+  const bool usable = lines.size() >= 3 && success && ping < MaxRegionConnectPing && DidWinRace(region, raceNumber);
   if (!usable) {
     if (regionRaceRemaining != 0 || !inRace || !isQuickestRegion[race]) return;
     if (regionRaceCount <= LastRetriedRace) {
-      HUDUI::AddChatMessage("No regions found with ping < " + std::to_string(MaxRegionConnectPing) +
-                            "ms, retrying...");
+      HUDUI::AddChatMessage("No regions found with ping < " + std::to_string(MaxRegionConnectPing) + "ms, retrying...");
       OnRegionListDownloaded();
     } else {
       DisconnectThenLoadRegionPicker();
@@ -146,8 +144,8 @@ void ClientCore::OnServerListDownloadedFromRegion(const std::string& region, con
   } else {
     engine::Debug::Log("NetworkEncrpytion.enabled=false");
   }
-  engine::Debug::Log("AutoSelect Connecting to " + config.serverIP + ":" + std::to_string(config.serverPort) +
-                     " as " + std::to_string(ClientState::globalClientJoinAs));
+  engine::Debug::Log("AutoSelect Connecting to " + config.serverIP + ":" + std::to_string(config.serverPort) + " as " +
+                     std::to_string(ClientState::globalClientJoinAs));
   InitialiseConnection();
 }
 

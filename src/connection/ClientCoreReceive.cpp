@@ -12,7 +12,6 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "platform/transport/PacketReader.h"
 #include "connection/RegionConfig.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"
@@ -22,6 +21,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/Debug.h"
 #include "platform/transport/DisconnectReason.h"
+#include "platform/transport/PacketReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -216,12 +216,8 @@ void ClientCore::FailConnection() {
     case HandshakeStage::ServerDisconnected_ServerFull:
       refused("The server is full\nTry again later or another server");
       break;
-    case HandshakeStage::ServerDisconnected_ShuttingDown:
-      refused("The server is shutting down");
-      break;
-    case HandshakeStage::ServerDisconnected_Kicked:
-      refused("You were kicked from the server");
-      break;
+    case HandshakeStage::ServerDisconnected_ShuttingDown: refused("The server is shutting down"); break;
+    case HandshakeStage::ServerDisconnected_Kicked: refused("You were kicked from the server"); break;
     default:
       if (static_cast<int32_t>(cs.handshakeStage) <= static_cast<int32_t>(HandshakeStage::ServerDisconnected)) {
         ConsoleMessage("Handshake ERROR: aborting @ stage " + stageName);

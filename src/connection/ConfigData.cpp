@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace {
 
@@ -48,8 +47,7 @@ void ReadInteger(const nlohmann::json& object, const char* key, Int& field,
     value = it->get<int64_t>();
   } else if (it->is_number_float()) {
     const auto number = it->get<double>();
-    if (!(number >= static_cast<double>(low) && number <= static_cast<double>(high)) ||
-        std::trunc(number) != number) {
+    if (!(number >= static_cast<double>(low) && number <= static_cast<double>(high)) || std::trunc(number) != number) {
       Reject(key, expected);
     }
     value = static_cast<int64_t>(number);

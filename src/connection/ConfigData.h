@@ -2,9 +2,8 @@
 // The client's configuration record: which server to reach and which transports it may use.
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 struct ConfigData {
   static constexpr int32_t MaxBasePort = 65535 - 3;

@@ -13,8 +13,8 @@ DataReceivedCallback::Token DataReceivedCallback::Add(Handler handler) {
 
 void DataReceivedCallback::Remove(Token token) {
   if (!handlers_) return;
-  const auto found = std::find_if(handlers_->begin(), handlers_->end(),
-                                  [token](const Entry& entry) { return entry.token == token; });
+  const auto found =
+      std::find_if(handlers_->begin(), handlers_->end(), [token](const Entry& entry) { return entry.token == token; });
   if (found == handlers_->end()) return;
   auto list = std::make_shared<List>(*handlers_);
   list->erase(list->begin() + (found - handlers_->begin()));

@@ -29,14 +29,10 @@ bool IsWebSocket(TransportKind kind) {
 
 const char* InternalName(TransportKind kind) {
   switch (kind) {
-    case TransportKind::DTLS:
-      return "DTLS";
-    case TransportKind::WebSocket:
-      return "TCP";
-    case TransportKind::SecureWebSocket:
-      return "WSS";
-    case TransportKind::UDP:
-      break;
+    case TransportKind::DTLS: return "DTLS";
+    case TransportKind::WebSocket: return "TCP";
+    case TransportKind::SecureWebSocket: return "WSS";
+    case TransportKind::UDP: break;
   }
   return "UDP";
 }
@@ -129,14 +125,10 @@ TransportKind NetworkClient::ChooseTransport() {
   if (counter == 3 && !config.encryptWS) counter = 4;
 
   switch (counter) {
-    case 1:
-      return TransportKind::DTLS;
-    case 2:
-      return TransportKind::WebSocket;
-    case 3:
-      return TransportKind::SecureWebSocket;
-    default:
-      return TransportKind::UDP;
+    case 1: return TransportKind::DTLS;
+    case 2: return TransportKind::WebSocket;
+    case 3: return TransportKind::SecureWebSocket;
+    default: return TransportKind::UDP;
   }
 }
 
@@ -152,8 +144,8 @@ void NetworkClient::PrintServerListLines() const {
 
 void NetworkClient::TryConnect() {
   if (!networkDriver) return;
-  const auto remote = address.empty() ? std::optional(transport::Endpoint::Loopback(port))
-                                      : transport::Endpoint::Parse(address, port);
+  const auto remote =
+      address.empty() ? std::optional(transport::Endpoint::Loopback(port)) : transport::Endpoint::Parse(address, port);
   if (!remote) {
     // Names are never resolved: only IPv4 literals can be reached.
     engine::Debug::LogError("NetworkClient: \"" + address + "\" is not an IPv4 address");
@@ -186,8 +178,7 @@ void NetworkClient::Update() {
         if (!data.empty()) disconnectReason = data[0];
         networkConnection = {};
         break;
-      case transport::NetworkEvent::Empty:
-        break;
+      case transport::NetworkEvent::Empty: break;
     }
   }
   reader = PacketReader();
@@ -226,13 +217,10 @@ void NetworkClient::OnDestroy() { DisposeDriver(); }
 NetworkClientState NetworkClient::networkClientState() const {
   if (!networkDriver || !networkConnection.IsCreated()) return NetworkClientState::Disconnected;
   switch (networkDriver->GetConnectionState(networkConnection)) {
-    case transport::ConnectionState::Connected:
-      return NetworkClientState::Connected;
+    case transport::ConnectionState::Connected: return NetworkClientState::Connected;
     case transport::ConnectionState::Connecting:
-    case transport::ConnectionState::Disconnecting:
-      return NetworkClientState::TryingToConnect;
-    case transport::ConnectionState::Disconnected:
-      break;
+    case transport::ConnectionState::Disconnecting: return NetworkClientState::TryingToConnect;
+    case transport::ConnectionState::Disconnected: break;
   }
   return NetworkClientState::Disconnected;
 }

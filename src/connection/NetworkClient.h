@@ -16,11 +16,11 @@
 
 #include "connection/DataReceivedCallback.h"
 #include "connection/NetworkClientState.h"
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "platform/transport/NetworkDriver.h"
 #include "platform/transport/NetworkInterface.h"
 #include "platform/transport/NetworkSettings.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 
 namespace engine {
 class Clock;

@@ -16,12 +16,10 @@ std::unique_ptr<transport::NetworkInterface> NetworkClient::CreateInterface(
     case TransportKind::DTLS:
       return std::make_unique<transport::DtlsInterface>(std::make_unique<transport::UdpInterface>(settings), secure,
                                                         clock);
-    case TransportKind::WebSocket:
-      return std::make_unique<transport::WebSocketInterface>(settings, clock);
+    case TransportKind::WebSocket: return std::make_unique<transport::WebSocketInterface>(settings, clock);
     case TransportKind::SecureWebSocket:
       return std::make_unique<transport::WebSocketInterface>(settings, secure, clock);
-    case TransportKind::UDP:
-      break;
+    case TransportKind::UDP: break;
   }
   return std::make_unique<transport::UdpInterface>(settings);
 }

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "connection/ClientCore.h"
 #include "connection/ConfigData.h"
@@ -230,15 +229,15 @@ void RegionConfig::ApplyServerRow(const std::vector<std::string>& header, const 
         engine::Debug::LogError("Failed to parse serverFPS " + value);
       }
     } else if (column == "playersMax") {
-      if (const auto players = ParseInteger(value, std::numeric_limits<int16_t>::min(),
-                                            std::numeric_limits<int16_t>::max())) {
+      if (const auto players =
+              ParseInteger(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max())) {
         config.maxPlayers = static_cast<int16_t>(*players);
       } else {
         engine::Debug::LogError("Failed to parse playersMax " + value);
       }
     } else if (column == "caHashUDP") {
-      if (const auto hash = ParseInteger(value, std::numeric_limits<int32_t>::min(),
-                                         std::numeric_limits<int32_t>::max())) {
+      if (const auto hash =
+              ParseInteger(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())) {
         config.clientCAHash = static_cast<int32_t>(*hash);
         config.encryptUDP = *hash != 0;
       } else {

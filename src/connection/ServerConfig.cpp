@@ -1,10 +1,9 @@
 #include "connection/ServerConfig.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/Resources.h"
 #include "platform/services/Debug.h"
@@ -27,8 +26,8 @@ std::string DecodeAscii(std::string_view bytes) {
 
 void LogStoredPreference(const char* key, std::string_view what) {
   if (!engine::PlayerPrefs::HasKey(key)) return;
-  engine::Debug::Log(std::string("ServerConfig - stored ").append(what).append(": ").append(
-      engine::PlayerPrefs::GetString(key, "")));
+  engine::Debug::Log(
+      std::string("ServerConfig - stored ").append(what).append(": ").append(engine::PlayerPrefs::GetString(key, "")));
 }
 
 }  // namespace

@@ -2,14 +2,10 @@
 
 std::string_view AnalyticsDependencyStatusName(AnalyticsDependencyStatus status) {
   switch (status) {
-    case AnalyticsDependencyStatus::Available:
-      return "Available";
-    case AnalyticsDependencyStatus::UnavailableDisabled:
-      return "UnavailableDisabled";
-    case AnalyticsDependencyStatus::UnavailableMissing:
-      return "UnavailableMissing";
-    case AnalyticsDependencyStatus::UnavailableOther:
-      break;
+    case AnalyticsDependencyStatus::Available: return "Available";
+    case AnalyticsDependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case AnalyticsDependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case AnalyticsDependencyStatus::UnavailableOther: break;
   }
   return "UnavailableOther";
 }

@@ -106,15 +106,13 @@ std::string DesktopNetworkTypeName() {
   if (!(typeFile >> type)) throw std::runtime_error("cannot read " + (dir / "type").string());
   // Hardware types of the kernel's interface list (ARPHRD_*).
   switch (type) {
-    case 1:
-      return "ETHERNET";
+    case 1: return "ETHERNET";
     case 512:  // PPP
     case 519:  // raw IP, as cellular modems use
       return "MOBILE";
     case 65534:  // no hardware header: tunnels
       return "VPN";
-    default:
-      return "UNKNOWN";
+    default: return "UNKNOWN";
   }
 }
 

@@ -30,8 +30,8 @@ std::string BandwidthText(int32_t kbps) { return engine::FormatFixed(static_cast
 }  // namespace
 
 void ClientStats::AllocateStats(int32_t serverFrameRate) {
-  const auto full = static_cast<size_t>(std::max(0, serverFrameRate)) *
-                    static_cast<size_t>(ClientCore::StatsCollectionDuration);
+  const auto full =
+      static_cast<size_t>(std::max(0, serverFrameRate)) * static_cast<size_t>(ClientCore::StatsCollectionDuration);
   for (std::vector<int32_t>* list : {&interframeTimes, &latencyTimes, &frameTimes}) {
     *list = {};
     list->reserve(full);

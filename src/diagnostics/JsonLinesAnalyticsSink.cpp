@@ -1,12 +1,12 @@
 #include "diagnostics/JsonLinesAnalyticsSink.h"
 
-#include <chrono>
-#include <fstream>
-#include <string>
-
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+
+#include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/services/Application.h"
 #include "platform/services/Debug.h"

@@ -4,7 +4,6 @@
 // "user_property"), "name" (event or property), and "params" (events) or "value".
 
 #include <filesystem>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "diagnostics/AnalyticsSink.h"

@@ -64,8 +64,8 @@ bool EventAvatar::Execute() {
     ConsoleMessage("ERROR: EventAvatar.clientState not set");
     return true;
   }
-  ClientCore::ConsoleMessage("Receiving Avatar: " + std::to_string(avatarID) + " clientID: " +
-                             std::to_string(clientID) + " uiMode: " + ClientUIModeName(clientUIMode));
+  ClientCore::ConsoleMessage("Receiving Avatar: " + std::to_string(avatarID) +
+                             " clientID: " + std::to_string(clientID) + " uiMode: " + ClientUIModeName(clientUIMode));
   clientState->SetClientUIMode(static_cast<ClientUIMode>(clientUIMode));
   SceneStateClient::isReplay = clientID < 0;
 

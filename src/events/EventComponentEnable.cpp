@@ -56,8 +56,8 @@ bool EventComponentEnable::Execute() {
       defaultValues.emplace(Target{obj_id, component_idx}, record);
     }
     if (logProperties)
-      ClientCore::ConsoleMessage(component->name() + "<" + componentType.name() + ">.enabled=" +
-                                 engine::FormatBool(value));
+      ClientCore::ConsoleMessage(component->name() + "<" + componentType.name() +
+                                 ">.enabled=" + engine::FormatBool(value));
     enabled->SetValue(component, engine::ToValue(value));
   } catch (const std::exception& e) {
     ClientCore::ConsoleMessage(std::string("EnableComponent: Exception setting value: ") + e.what());

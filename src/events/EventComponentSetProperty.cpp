@@ -94,8 +94,10 @@ bool EventComponentSetProperty::Execute() {
     if (property->name() == "text") {
       engine::GameObject* object = component->gameObject();
       if (object->name() == "NameTag") {
-        if (value.empty() || value == DisconnectedNickname) mapNicknames.erase(obj_id);
-        else mapNicknames[obj_id] = value;
+        if (value.empty() || value == DisconnectedNickname)
+          mapNicknames.erase(obj_id);
+        else
+          mapNicknames[obj_id] = value;
       }
       if (component->GetType().name() == engine::UITextLabel::TypeName)
         RefreshLayoutGroupsImmediateAndRecursive(object->parentObject());
@@ -149,8 +151,10 @@ void EventComponentSetProperty::RefreshLayoutGroupsImmediateAndRecursive(engine:
   auto* ownGroup = object->GetComponent<engine::LayoutGroup>();
   if (!ownGroup) return;
   for (engine::LayoutGroup* group : object->GetComponentsInChildren<engine::LayoutGroup>(true))
-    if (engine::RectTransform* rect = group->rectTransform()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
-  if (engine::RectTransform* rect = ownGroup->rectTransform()) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    if (engine::RectTransform* rect = group->rectTransform())
+      engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+  if (engine::RectTransform* rect = ownGroup->rectTransform())
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
 }
 
 void EventComponentSetProperty::ResetAllToInitialState() {

@@ -61,8 +61,8 @@ bool EventComponentSetPropertyProperty::Execute() {
   const engine::PropertyInfo* second = nullptr;
   const engine::PropertyInfo* first = GetPropertyProperty(component, second);
   if (!first) return true;
-  const std::string member = component->name() + "<" + component->GetType().name() + ">." + first->name() + "." +
-                             second->name();
+  const std::string member =
+      component->name() + "<" + component->GetType().name() + ">." + first->name() + "." + second->name();
   if (logProperties) ClientCore::ConsoleMessage(member + "=" + value);
   try {
     // Only objects have reflected properties, so the first property's value is a reference: the change
@@ -71,8 +71,7 @@ bool EventComponentSetPropertyProperty::Execute() {
     const auto* reference = held.get<engine::Reflected*>();
     second->SetValue(reference ? *reference : nullptr, StringToObject(value, second->propertyType()));
   } catch (const std::exception& e) {
-    ClientCore::ConsoleMessage("SetPropertyProperty: Exception setting value on property " + member + ": " +
-                               e.what());
+    ClientCore::ConsoleMessage("SetPropertyProperty: Exception setting value on property " + member + ": " + e.what());
   }
   return true;
 }

@@ -11,8 +11,10 @@ bool EventSoundStop::Execute() {
   engine::GameObject* object = SceneState::GetGameObject(obj_id);
   if (!object) return false;
   if (logSounds) ConsoleMessage("Stopping sound on " + object->name());
-  if (auto* source = object->GetComponent<engine::AudioSource>()) source->Stop();
-  else engine::Debug::LogError("EventSoundStop: " + object->name() + " has no AudioSource");
+  if (auto* source = object->GetComponent<engine::AudioSource>())
+    source->Stop();
+  else
+    engine::Debug::LogError("EventSoundStop: " + object->name() + " has no AudioSource");
   return true;
 }
 

@@ -101,18 +101,26 @@ std::string DefaultText(const Value& value) {
   return std::visit(
       [](const auto& data) -> std::string {
         using T = std::decay_t<decltype(data)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return {};
-        else if constexpr (std::is_same_v<T, bool>) return engine::FormatBool(data);
-        else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>) return std::to_string(data);
-        else if constexpr (std::is_same_v<T, float>) return FormatGeneral(data, SingleGeneralDigits);
-        else if constexpr (std::is_same_v<T, double>) return FormatGeneral(data, DoubleGeneralDigits);
-        else if constexpr (std::is_same_v<T, char16_t>) return Utf8Of(data);
-        else if constexpr (std::is_same_v<T, std::string>) return data;
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return {};
+        else if constexpr (std::is_same_v<T, bool>)
+          return engine::FormatBool(data);
+        else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, uint64_t>)
+          return std::to_string(data);
+        else if constexpr (std::is_same_v<T, float>)
+          return FormatGeneral(data, SingleGeneralDigits);
+        else if constexpr (std::is_same_v<T, double>)
+          return FormatGeneral(data, DoubleGeneralDigits);
+        else if constexpr (std::is_same_v<T, char16_t>)
+          return Utf8Of(data);
+        else if constexpr (std::is_same_v<T, std::string>)
+          return data;
         else if constexpr (std::is_same_v<T, engine::Reflected*>) {
           if (const auto* object = dynamic_cast<const engine::Object*>(data))
             return object->name() + " (" + object->GetType().name() + ")";
           return data->GetType().name();
-        } else return engine::ToString(data);
+        } else
+          return engine::ToString(data);
       },
       value.data());
 }
@@ -149,8 +157,8 @@ std::string_view Trim(std::string_view text) {
 
 std::string OverflowMessage(const TypeInfo& type) {
   const std::string& name = type.name();
-  std::string what = name == "Byte"    ? "an unsigned byte"
-                     : name == "SByte" ? "a signed byte"
+  std::string what = name == "Byte"            ? "an unsigned byte"
+                     : name == "SByte"         ? "a signed byte"
                      : name.starts_with("Int") ? "an " + name
                                                : "a " + name;
   return "Value was either too large or too small for " + what + ".";
@@ -171,8 +179,7 @@ Value ParseInteger(std::string_view text, const TypeInfo& type, const TypeInfo& 
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
   if (error == std::errc::result_out_of_range) throw ParseFailure(OverflowMessage(rangeType));
   const uint64_t lowest = static_cast<uint64_t>(-(rangeType.minimum() + 1)) + 1;  // magnitude of the minimum
-  if (negative ? magnitude > lowest : magnitude > rangeType.maximum())
-    throw ParseFailure(OverflowMessage(rangeType));
+  if (negative ? magnitude > lowest : magnitude > rangeType.maximum()) throw ParseFailure(OverflowMessage(rangeType));
   if (rangeType.kind() == TypeKind::UInt) return Value(type, magnitude);
   const int64_t number = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return Value(type, number);
@@ -265,21 +272,16 @@ Value Parse(std::string_view text, const TypeInfo& type) {
       throw ParseFailure("String '" + std::string(text) + "' was not recognized as a valid Boolean.");
     }
     case TypeKind::Int:
-    case TypeKind::UInt:
-      return ParseInteger(text, type, type);
-    case TypeKind::Enum:
-      return ParseInteger(text, type, engine::BuiltinTypes::Int32());
+    case TypeKind::UInt: return ParseInteger(text, type, type);
+    case TypeKind::Enum: return ParseInteger(text, type, engine::BuiltinTypes::Int32());
     case TypeKind::Char: {
       const std::optional<char16_t> unit = SingleUnit(text);
       if (!unit) throw ParseFailure("String must be exactly one character long.");
       return Value(type, *unit);
     }
-    case TypeKind::Float:
-      return Value(type, ParseFloating<float>(text));
-    case TypeKind::Double:
-      return Value(type, ParseFloating<double>(text));
-    case TypeKind::String:
-      return Value(type, ReplaceAll(std::string(text), "`", ","));
+    case TypeKind::Float: return Value(type, ParseFloating<float>(text));
+    case TypeKind::Double: return Value(type, ParseFloating<double>(text));
+    case TypeKind::String: return Value(type, ReplaceAll(std::string(text), "`", ","));
     case TypeKind::Vector2: {
       const std::vector<float> v = ParseFloats(text, 2);
       return Value(type, engine::Vector2(v[0], v[1]));
@@ -298,8 +300,7 @@ Value Parse(std::string_view text, const TypeInfo& type) {
       }
       return Value(type, engine::Color(channels[0], channels[1], channels[2], channels[3]));
     }
-    default:
-      break;
+    default: break;
   }
   if (&type == &engine::GameObject::StaticType()) {
     const Value id = ParseInteger(text, engine::BuiltinTypes::Int16(), engine::BuiltinTypes::Int16());
@@ -344,8 +345,8 @@ Value StringToObject(std::string_view text, const TypeInfo& targetType) {
     engine::Debug::LogError("StringToObject: failed to parse " + std::string(text) + " as " + targetType.name() +
                             " e:" + failure.what());
   } catch (const Unsupported&) {
-    engine::Debug::LogError("StringToObject: parameter type " + targetType.name() + " not supported. arg=" +
-                            std::string(text));
+    engine::Debug::LogError("StringToObject: parameter type " + targetType.name() +
+                            " not supported. arg=" + std::string(text));
   }
   return {};
 }

@@ -63,8 +63,10 @@ engine::GameObject* InstantiatePrefabCommon::InstantiateGameObject(engine::GameO
 
   if (!clone->GetComponent<VantrelSyncTransform>()) {
     const bool animated = clone->GetComponent<engine::Animator>() != nullptr;
-    if (animated) clone->AddComponent<VantrelSyncAnimator>();
-    else clone->AddComponent<VantrelSyncTransform>();
+    if (animated)
+      clone->AddComponent<VantrelSyncAnimator>();
+    else
+      clone->AddComponent<VantrelSyncTransform>();
     if (SceneState::logAssetWarnings)
       engine::Debug::Log(std::string("Adding ") + (animated ? "VantrelSyncAnimator" : "VantrelSyncTransform") +
                          " to prefab " + prefab + " as " + clone->name());

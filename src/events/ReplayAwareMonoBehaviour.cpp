@@ -1,6 +1,5 @@
 #include "events/ReplayAwareMonoBehaviour.h"
 
-
 #include "platform/reflection/TypeBuilder.h"
 
 namespace VantrelSync {
@@ -13,8 +12,7 @@ VANTREL_REFLECT(ReplayAwareMonoBehaviour) {
 void ReplayAwareMonoBehaviour::Awake() { behaviours.emplace_back(this); }
 
 void ReplayAwareMonoBehaviour::OnDestroy() {
-  std::erase_if(behaviours,
-                [this](const engine::Ref<ReplayAwareMonoBehaviour>& entry) { return entry.get() == this; });
+  std::erase_if(behaviours, [this](const engine::Ref<ReplayAwareMonoBehaviour>& entry) { return entry.get() == this; });
 }
 
 void ReplayAwareMonoBehaviour::DisableAll() { SetAllEnabled(false); }

@@ -17,11 +17,11 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/EventType.h"
 #include "events/EventValueText.h"
 #include "events/WireString.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 
 namespace VantrelSync {
 

@@ -28,8 +28,8 @@ VANTREL_REFLECT(VantrelSyncAnimator) {
   type.Field("isAnimatorEnabled", &VantrelSyncAnimator::isAnimatorEnabled);
   type.Method("GetAnimId", &VantrelSyncAnimator::GetAnimId);
   type.Method("GetAnimName", &VantrelSyncAnimator::GetAnimName);
-  type.Method("ClientSetAnimation", static_cast<void (VantrelSyncAnimator::*)(uint8_t)>(
-                                        &VantrelSyncAnimator::ClientSetAnimation));
+  type.Method("ClientSetAnimation",
+              static_cast<void (VantrelSyncAnimator::*)(uint8_t)>(&VantrelSyncAnimator::ClientSetAnimation));
   type.Method("SetAnimatorEnabled", &VantrelSyncAnimator::SetAnimatorEnabled);
 }
 
@@ -49,8 +49,7 @@ void VantrelSyncAnimator::Awake() {
   if (shownonce || animatorParameters.size() < LoggedParameterCount) return;
   shownonce = true;
   std::string text = name() + " animations:";
-  for (size_t i = 0; i < animatorParameters.size(); ++i)
-    text += "\n" + std::to_string(i) + ":" + animatorParameters[i];
+  for (size_t i = 0; i < animatorParameters.size(); ++i) text += "\n" + std::to_string(i) + ":" + animatorParameters[i];
   engine::Debug::Log(text);
 }
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <span>
 
+#include "platform/text/Utf8.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/PacketWriter.h"
-#include "platform/text/Utf8.h"
 
 namespace VantrelSync {
 

@@ -1,5 +1,6 @@
 #include "presentation/ClientBehaviour.h"
 
+#include "events/VantrelSyncRoom.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/reflection/TypeBuilder.h"
@@ -8,7 +9,6 @@
 #include "presentation/hud/HUDUI.h"
 #include "presentation/input/CombinedControls.h"
 #include "presentation/input/CombinedLookInputProvider.h"
-#include "events/VantrelSyncRoom.h"
 
 VANTREL_REFLECT(ClientBehaviour) {
   type.Field("touchScreenUI", &ClientBehaviour::touchScreenUI);

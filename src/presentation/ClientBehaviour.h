@@ -55,8 +55,7 @@ class ClientBehaviour : public ClientCore {
   engine::Ref<CombinedLookInputProvider> wsInputProvider;
   // The action set, from enable to disable.
   std::unique_ptr<CombinedControls> PC;
-  InputActionReference move, look_mouse, look_stick, look_touch0, look_touch1, look_touch2, trigger_left,
-      trigger_right;
+  InputActionReference move, look_mouse, look_stick, look_touch0, look_touch1, look_touch2, trigger_left, trigger_right;
   bool mouseLookEnabled = false;
   bool triggerLeft = false, triggerRight = false;
   bool lmb = false, rmb = false;

@@ -1,5 +1,3 @@
-#include "presentation/ClientBehaviour.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +10,7 @@
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/services/Random.h"
+#include "presentation/ClientBehaviour.h"
 #include "presentation/DoorControl.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"

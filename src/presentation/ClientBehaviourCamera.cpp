@@ -153,8 +153,7 @@ void ClientBehaviour::UpdateFollowObject(engine::GameObject* objAvatar) {
       if (cameraDisconnected || mainLookAt != proxy) ReconnectCamera(deathFollowObj);
       GlidePosition(*proxy, TargetPosition(*objAvatar));
       return;
-    default:
-      break;
+    default: break;
   }
 
   if (clientState->avatarID != -1 && objAvatar) {
@@ -187,8 +186,7 @@ void ClientBehaviour::UpdateFollowObject(engine::GameObject* objAvatar) {
   const float yaw = look ? look->GetAxisValue(0) : 0;
   const float pitch = look ? look->GetAxisValue(1) : 0;
   flyer->SetRotation(engine::Quaternion::AngleAxis(yaw, engine::Vector3::up()) * flyer->rotation());
-  const float pitchStep =
-      engine::Mathf::Clamp(kFreeCamPitchGain * pitch, -kFreeCamMaxPitchStep, kFreeCamMaxPitchStep);
+  const float pitchStep = engine::Mathf::Clamp(kFreeCamPitchGain * pitch, -kFreeCamMaxPitchStep, kFreeCamMaxPitchStep);
   flyer->SetLocalRotation(flyer->localRotation() * engine::Quaternion::AngleAxis(pitchStep, engine::Vector3::right()));
 }
 

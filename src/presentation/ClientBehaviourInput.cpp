@@ -237,8 +237,7 @@ void ClientBehaviour::OnEnable() {
   subscribe(player.ThumbStick_Right(), &ClientBehaviour::StartedThumbStick_Right,
             &ClientBehaviour::CancelThumbStick_Right);
   subscribe(player.Shoulder_Left(), &ClientBehaviour::StartedShoulder_Left, &ClientBehaviour::CancelShoulder_Left);
-  subscribe(player.Shoulder_Right(), &ClientBehaviour::StartedShoulder_Right,
-            &ClientBehaviour::CancelShoulder_Right);
+  subscribe(player.Shoulder_Right(), &ClientBehaviour::StartedShoulder_Right, &ClientBehaviour::CancelShoulder_Right);
   subscribe(player.Trigger_Left(), &ClientBehaviour::StartedTrigger_Left, &ClientBehaviour::CancelTrigger_Left);
   subscribe(player.Trigger_Right(), &ClientBehaviour::StartedTrigger_Right, &ClientBehaviour::CancelTrigger_Right);
   subscribe(player.Touch0(), &ClientBehaviour::StartedTouch0, &ClientBehaviour::CancelTouch0);
@@ -347,9 +346,7 @@ void ClientBehaviour::UpdateTrigger_Right() { UpdateTrigger(*this, trigger_right
 void ClientBehaviour::StartedLMB(const CallbackContext&) { StartMouseButton(*this, lmb, lmbTracking, SlotPrimary); }
 void ClientBehaviour::CancelLMB(const CallbackContext&) { CancelMouseButton(*this, lmb, lmbTracking, SlotPrimary); }
 void ClientBehaviour::StartedRMB(const CallbackContext&) { StartMouseButton(*this, rmb, rmbTracking, SlotSecondary); }
-void ClientBehaviour::CancelRMB(const CallbackContext&) {
-  CancelMouseButton(*this, rmb, rmbTracking, SlotSecondary);
-}
+void ClientBehaviour::CancelRMB(const CallbackContext&) { CancelMouseButton(*this, rmb, rmbTracking, SlotSecondary); }
 
 void ClientBehaviour::UpdateMousePosition() {
   mousepos = MousePosition(mousepos);

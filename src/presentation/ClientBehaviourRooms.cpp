@@ -1,5 +1,3 @@
-#include "presentation/ClientBehaviour.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "platform/core/Transform.h"
 #include "platform/math/Vector3.h"
 #include "platform/services/Debug.h"
+#include "presentation/ClientBehaviour.h"
 #include "replication/Cell.h"
 #include "replication/ClientState.h"
 

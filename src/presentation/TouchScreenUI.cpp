@@ -37,22 +37,17 @@ void TouchScreenUI::Update() {
     if (stick) stick->SetActive(visible);
   };
   switch (client->clientState->clientUIMode()) {
-    case ClientUIMode::Alive:
-      show(true);
-      break;
+    case ClientUIMode::Alive: show(true); break;
     case ClientUIMode::Dead:
       show(false);
       if (engine::GameObject* knob = movementKnob.get()) PlaceAt(*knob, localCenteredPos);
       break;
-    case ClientUIMode::Replay:
-      show(client->clientState->avatarID == -1);
-      break;
+    case ClientUIMode::Replay: show(client->clientState->avatarID == -1); break;
     case ClientUIMode::Spectating:
       if (ClientCore::devMode) show(client->clientState->avatarID == -1);
       break;
     case ClientUIMode::UIHidden:
-    case ClientUIMode::ModelDialog:
-      break;
+    case ClientUIMode::ModelDialog: break;
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "platform/transport/PacketWriter.h"
 #include "diagnostics/AndroidUtility.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "diagnostics/ClientStats.h"
@@ -24,6 +23,7 @@
 #include "platform/services/QualitySettings.h"
 #include "platform/services/Screen.h"
 #include "platform/services/SystemInfo.h"
+#include "platform/transport/PacketWriter.h"
 #include "presentation/ui/UIState.h"
 #include "replication/BitPacker.h"
 #include "replication/SceneState.h"
@@ -346,8 +346,7 @@ float ClientState::CurrentFOV() const { return cameraClient ? cameraClient->fiel
 float ClientState::CurrentAspect() const { return cameraClient ? cameraClient->aspect() : clientCamLastAspect; }
 
 bool ClientState::hasFOVOrAspectChanged() const {
-  return CurrentFOV() != clientCamLastFOV || CurrentAspect() != clientCamLastAspect ||
-         lastPacketFOVAspectChanged > 0;
+  return CurrentFOV() != clientCamLastFOV || CurrentAspect() != clientCamLastAspect || lastPacketFOVAspectChanged > 0;
 }
 
 void ClientState::SendCameraFOVAspect(PacketWriter& writer) {

@@ -1,7 +1,7 @@
 #include "replication/InputState.h"
 
-#include "platform/transport/PacketWriter.h"
 #include "platform/math/Mathf.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/BitPacker.h"
 
 namespace {

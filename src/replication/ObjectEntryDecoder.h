@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/transport/PacketReader.h"
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector3.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/LastReceived.h"
 #include "replication/PredictPosRotScale.h"
 

@@ -26,8 +26,9 @@ float MeshSqrRadius(const engine::MeshFilter& filter, const Vector3& centre) {
   const Vector3& c = b.center;
   const Vector3& e = b.extents;
   const Vector3 points[] = {
-      {c.x + e.x, c.y - e.y, c.z}, {c.x - e.x, c.y - e.y, c.z}, {c.x, c.y - e.y, c.z + e.z}, {c.x, c.y - e.y, c.z - e.z},
-      {c.x + e.x, c.y + e.y, c.z}, {c.x - e.x, c.y + e.y, c.z}, {c.x, c.y + e.y, c.z + e.z}, {c.x, c.y + e.y, c.z - e.z},
+      {c.x + e.x, c.y - e.y, c.z}, {c.x - e.x, c.y - e.y, c.z}, {c.x, c.y - e.y, c.z + e.z},
+      {c.x, c.y - e.y, c.z - e.z}, {c.x + e.x, c.y + e.y, c.z}, {c.x - e.x, c.y + e.y, c.z},
+      {c.x, c.y + e.y, c.z + e.z}, {c.x, c.y + e.y, c.z - e.z},
   };
   const engine::Matrix4x4 toWorld = filter.transform()->localToWorldMatrix();
   float largest = 0;

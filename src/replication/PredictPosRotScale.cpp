@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/math/Mathf.h"
-#include "replication/Mathq.h"
 #include "replication/FrameNumbers.h"
+#include "replication/Mathq.h"
 #include "replication/SceneState.h"
 
 namespace {
@@ -53,18 +53,10 @@ void PredictPosRotScale::NewRot(float x, float y, float z, int q_order, bool q_n
   float w = Mathq::GetWFromXYZ(engine::Quaternion(x, y, z, 0));
   if (q_neg) w = -w;
   switch (q_order) {
-    case 0:
-      rotB = engine::Quaternion(w, y, z, x);
-      break;
-    case 1:
-      rotB = engine::Quaternion(x, w, z, y);
-      break;
-    case 2:
-      rotB = engine::Quaternion(x, y, w, z);
-      break;
-    default:
-      rotB = engine::Quaternion(x, y, z, w);
-      break;
+    case 0: rotB = engine::Quaternion(w, y, z, x); break;
+    case 1: rotB = engine::Quaternion(x, w, z, y); break;
+    case 2: rotB = engine::Quaternion(x, y, w, z); break;
+    default: rotB = engine::Quaternion(x, y, z, w); break;
   }
   if (firstFrame || engine::Quaternion::Dot(rotA, rotB) > UnchangedRotationDot) {
     ooSlerpTime = 0;

@@ -91,7 +91,8 @@ int16_t SceneState::RegisterMovingObject(GameObject* obj, bool ignore_remap) {
   const bool remap = mapServerIds && !ignore_remap;
   // With the server's lists the count is the length of its moving list, and the id comes from there.
   if (!remap && movingObjectsCount >= maxMovingObjects) {
-    Debug::LogError("RegisterMovingObject: " + path + " Error capacity exceeded: " + std::to_string(movingObjectsCount));
+    Debug::LogError("RegisterMovingObject: " + path +
+                    " Error capacity exceeded: " + std::to_string(movingObjectsCount));
     return -1;
   }
   if (const int16_t existing = GetObjectId(obj); existing != -1) {

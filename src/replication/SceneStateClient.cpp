@@ -50,9 +50,7 @@ std::string ReadPosition(const PacketReader& reader) {
   return std::to_string(reader.GetBytesRead()) + "/" + std::to_string(reader.Length());
 }
 
-bool HasBytesLeft(const PacketReader& reader, size_t bytes) {
-  return reader.Length() - reader.GetBytesRead() >= bytes;
-}
+bool HasBytesLeft(const PacketReader& reader, size_t bytes) { return reader.Length() - reader.GetBytesRead() >= bytes; }
 
 float Now() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 
@@ -205,8 +203,8 @@ bool SceneStateClient::OnClientReceiveState(PacketReader& reader, bool is_first_
     if (current != HandshakeStage::Completed) {
       if (logHandshake) Debug::Log(ReceivedStageLine(s, reader));
       if (received == HandshakeStage::Completed) {
-        Debug::LogWarning("Handshake: NOT finished - ignoring non-handshake packet. client=" + client +
-                          " stage=" + HandshakeStageName(current) + " ooo_count=" + std::to_string(handshake_ooo_count));
+        Debug::LogWarning("Handshake: NOT finished - ignoring non-handshake packet. client=" + client + " stage=" +
+                          HandshakeStageName(current) + " ooo_count=" + std::to_string(handshake_ooo_count));
         unexpectedChat();
         return ++handshake_ooo_count < MaxUnexpectedPackets;
       }
@@ -219,7 +217,8 @@ bool SceneStateClient::OnClientReceiveState(PacketReader& reader, bool is_first_
       Debug::LogWarning("Handshake: OutOfOrder handshake packet client=" + client +
                         " received=" + HandshakeStageName(received) + " stage=" + HandshakeStageName(current) +
                         " ooo_count=" + std::to_string(handshake_ooo_count));
-      if (handshake_ooo_count == 0 && !ClientCore::swarm) HUDUI::AddChatMessage("Handshake: OutOfOrder handshake packet.");
+      if (handshake_ooo_count == 0 && !ClientCore::swarm)
+        HUDUI::AddChatMessage("Handshake: OutOfOrder handshake packet.");
       ++handshake_ooo_count;
       ++ClientStats::handshakeOOO;
       ReceiveHandshake(received, reader);
@@ -235,10 +234,9 @@ bool SceneStateClient::OnClientReceiveState(PacketReader& reader, bool is_first_
     }
     return ReceiveStatePacket(reader, is_first_instance);
   } catch (const std::exception& e) {
-    ClientCore::ConsoleMessage("ReceiveState ERROR: " + std::string(e.what()) + "c=" +
-                               std::to_string(clientState->clientID) + " read=" +
-                               std::to_string(reader.GetBytesRead()) + " hs=" +
-                               HandshakeStageName(clientState->handshakeStage));
+    ClientCore::ConsoleMessage(
+        "ReceiveState ERROR: " + std::string(e.what()) + "c=" + std::to_string(clientState->clientID) +
+        " read=" + std::to_string(reader.GetBytesRead()) + " hs=" + HandshakeStageName(clientState->handshakeStage));
     return true;
   }
 }

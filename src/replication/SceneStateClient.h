@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/transport/PacketReader.h"
 #include "events/SceneEvent.h"
 #include "platform/components/Camera.h"
 #include "platform/core/GameObject.h"
@@ -26,6 +25,7 @@
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Plane.h"
 #include "platform/math/Vector3.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/HandshakeStage.h"
 #include "replication/LastReceived.h"
 #include "replication/ObjectInfo.h"

@@ -46,7 +46,7 @@ SceneStateClient* OwningReceiver() { return dynamic_cast<SceneStateClient*>(Scen
 
 int SceneStateClient::currentJitterWindowFrames() const {
   return ClientStats::firstSyncAcquired || countJitterNudges > MaxNarrowWindowNudges ? JitterWindowFrames
-                                                                                       : NarrowWindowFrames;
+                                                                                     : NarrowWindowFrames;
 }
 
 bool SceneStateClient::ConnectionStable() const { return timeBetweenPackets <= MaxTimeBetweenPackets; }
@@ -155,9 +155,9 @@ void SceneStateClient::ResyncTime(bool from_server_event, uint8_t delay_ms) {
   receiver->deltaFrameCount = 0;
   receiver->countJitterNudges = 0;
   if (from_server_event)
-    ClientCore::ConsoleMessage("[" + std::to_string(cs.frameCount) + "] Server ResyncTime: delta=" +
-                               std::to_string(WholeMilliseconds(lastDelta)) + "ms delay=" + std::to_string(delay_ms) +
-                               "ms");
+    ClientCore::ConsoleMessage("[" + std::to_string(cs.frameCount) +
+                               "] Server ResyncTime: delta=" + std::to_string(WholeMilliseconds(lastDelta)) +
+                               "ms delay=" + std::to_string(delay_ms) + "ms");
   if (delay_ms != 0) {
     cs.gameTime -= delay_ms * 0.001;
   } else {

@@ -89,8 +89,8 @@ void ReadObjectEntry(SceneStateClient& self, PacketReader& reader, uint16_t idWo
                      bool isAvatar) {
   const auto id = static_cast<size_t>(idWord & IdMask);
   auto& states = SceneStateClient::visibleObjectsState;
-  const bool known = static_cast<int32_t>(id) < SceneState::movingObjectsCount && id < states.size() &&
-                     id < self.lastReceiveds.size();
+  const bool known =
+      static_cast<int32_t>(id) < SceneState::movingObjectsCount && id < states.size() && id < self.lastReceiveds.size();
   if (known) {
     const auto& infos = SceneState::movingObjects;
     const bool allowScale = id < infos.size() && infos[id].allowScale;
@@ -98,8 +98,8 @@ void ReadObjectEntry(SceneStateClient& self, PacketReader& reader, uint16_t idWo
                              {states[id], self.lastReceiveds[id], allowScale, isAvatar});
     return;
   }
-  ClientCore::ConsoleMessage("id >= movingObjectsCount: " + std::to_string(id) + " >= " +
-                             std::to_string(SceneState::movingObjectsCount));
+  ClientCore::ConsoleMessage("id >= movingObjectsCount: " + std::to_string(id) +
+                             " >= " + std::to_string(SceneState::movingObjectsCount));
   LastReceived codes;
   ObjectEntryDecoder::Read(reader, idWord, encoding, self.frameCount, {self.dummyObjState, codes, false, isAvatar});
   if (id >= self.lastReceiveds.size()) {
@@ -244,8 +244,8 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
   if (avatarId != -1 && avatarId < maxMovingObjects && !receivedAvatar) {
     if (everReceivedAvatar || ++skipNotReceivedAvatarFrames >= SilentPacketsBeforeAvatar) {
       ClientCore::ConsoleMessage("ReceiveState WARNING: Did not find Avatar " + std::to_string(avatarId) +
-                                 " frame=" + std::to_string(frameCount) + " received objs=" +
-                                 std::to_string(received) + " visible objs=" + std::to_string(objectsInView));
+                                 " frame=" + std::to_string(frameCount) + " received objs=" + std::to_string(received) +
+                                 " visible objs=" + std::to_string(objectsInView));
     }
   }
   if (receivedAvatar) everReceivedAvatar = true;
@@ -257,9 +257,8 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
   }
   if (bytesRead != length) {
     ClientCore::ConsoleMessage("ReceiveState ERROR: Did not read all bytes " + std::to_string(bytesRead) + "/" +
-                               std::to_string(length) + " frame=" + std::to_string(frameCount) +
-                               " received objs=" + std::to_string(received) +
-                               " visible objs=" + std::to_string(objectsInView));
+                               std::to_string(length) + " frame=" + std::to_string(frameCount) + " received objs=" +
+                               std::to_string(received) + " visible objs=" + std::to_string(objectsInView));
   }
   return true;
 }

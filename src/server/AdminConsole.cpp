@@ -56,17 +56,13 @@ std::string CheckRange(AdminVerb verb, double value) {
       return value >= 1 && value <= AdminConsole::MaxFps && value == std::floor(value)
                  ? ""
                  : "fps needs a whole number from 1 to " + std::to_string(AdminConsole::MaxFps);
-    case AdminVerb::Loss:
-      return value >= 0 && value <= 100 ? "" : "loss needs a percentage from 0 to 100";
-    case AdminVerb::Delay:
-      return value >= 0 && value <= 10000 ? "" : "delay needs milliseconds from 0 to 10000";
-    case AdminVerb::StopFeed:
-      return value >= 0 && value <= 3600 ? "" : "stop-feed needs seconds from 0 to 3600";
+    case AdminVerb::Loss: return value >= 0 && value <= 100 ? "" : "loss needs a percentage from 0 to 100";
+    case AdminVerb::Delay: return value >= 0 && value <= 10000 ? "" : "delay needs milliseconds from 0 to 10000";
+    case AdminVerb::StopFeed: return value >= 0 && value <= 3600 ? "" : "stop-feed needs seconds from 0 to 3600";
     case AdminVerb::Resync:
       // The record carries whole milliseconds in one byte.
       return value >= 0 && value <= 255 && value == std::floor(value) ? "" : "resync needs milliseconds from 0 to 255";
-    default:
-      return "";
+    default: return "";
   }
 }
 

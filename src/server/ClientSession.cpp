@@ -35,8 +35,7 @@ InputState ToInputState(const ClientInput& in) {
   state.triggerRight = in.triggerRight;
   state.touchNow = in.touch;
   // The server only needs held or not; the press time is the client's own.
-  for (size_t i = 0; i < state.buttonDown.size(); ++i)
-    state.buttonDown[i] = (in.buttonMask >> i) & 1u ? 1.0f : 0.0f;
+  for (size_t i = 0; i < state.buttonDown.size(); ++i) state.buttonDown[i] = (in.buttonMask >> i) & 1u ? 1.0f : 0.0f;
   return state;
 }
 
@@ -46,34 +45,23 @@ std::string PlayerIdText(uint64_t id) { return ClientState::PlayerIDToShortStrin
 
 const char* ToString(SessionDrop reason) {
   switch (reason) {
-    case SessionDrop::StateBeforeHandshake:
-      return "StateBeforeHandshake";
-    case SessionDrop::HelloWhilePlaying:
-      return "HelloWhilePlaying";
-    case SessionDrop::WrongPipeline:
-      return "WrongPipeline";
-    case SessionDrop::LatePacket:
-      return "LatePacket";
-    case SessionDrop::BacklogFull:
-      return "BacklogFull";
-    case SessionDrop::Count:
-      break;
+    case SessionDrop::StateBeforeHandshake: return "StateBeforeHandshake";
+    case SessionDrop::HelloWhilePlaying: return "HelloWhilePlaying";
+    case SessionDrop::WrongPipeline: return "WrongPipeline";
+    case SessionDrop::LatePacket: return "LatePacket";
+    case SessionDrop::BacklogFull: return "BacklogFull";
+    case SessionDrop::Count: break;
   }
   return "?";
 }
 
 const char* ToString(SessionPhase phase) {
   switch (phase) {
-    case SessionPhase::AwaitingHello:
-      return "hello";
-    case SessionPhase::Handshaking:
-      return "handshake";
-    case SessionPhase::Playing:
-      return "playing";
-    case SessionPhase::Closing:
-      return "closing";
-    case SessionPhase::Closed:
-      return "closed";
+    case SessionPhase::AwaitingHello: return "hello";
+    case SessionPhase::Handshaking: return "handshake";
+    case SessionPhase::Playing: return "playing";
+    case SessionPhase::Closing: return "closing";
+    case SessionPhase::Closed: return "closed";
   }
   return "?";
 }
@@ -132,9 +120,7 @@ void ClientSession::OnHello(std::span<const uint8_t> data, SessionServices& serv
     return;
   }
   switch (phase_) {
-    case SessionPhase::AwaitingHello:
-      Accept(hello, services, now);
-      return;
+    case SessionPhase::AwaitingHello: Accept(hello, services, now); return;
     case SessionPhase::Handshaking:
       if (hello.restartHandshakeRequest()) {
         // The client repeats its request in every hello until a message of the new handshake reaches it;
@@ -160,8 +146,7 @@ void ClientSession::OnHello(std::span<const uint8_t> data, SessionServices& serv
       }
       return;
     case SessionPhase::Closing:
-    case SessionPhase::Closed:
-      return;
+    case SessionPhase::Closed: return;
   }
 }
 
@@ -182,8 +167,8 @@ void ClientSession::Accept(const HelloPacket& hello, SessionServices& services, 
   joined_ = true;
   // Every avatar slot taken: the client watches instead of being turned away. Whether the client plays
   // is the world's to say from here on (a spectator's "Join" gives it a slot).
-  const bool spectator = hello.joinRequest != ClientState::JoinFlag_RequestPlayer ||
-                         !services.world.JoinAsPlayer(playerId_);
+  const bool spectator =
+      hello.joinRequest != ClientState::JoinFlag_RequestPlayer || !services.world.JoinAsPlayer(playerId_);
   if (const std::string* nick = hello.Parameter("Nickname"); nick != nullptr && !nick->empty()) {
     VantrelSync::EventNickname e;
     e.nickname = *nick;

@@ -93,8 +93,8 @@ class ClientSession {
   ClientSession(SessionLink link, int16_t clientId);
 
   // One message from the client.
-  void OnMessage(std::span<const uint8_t> data, engine::transport::NetworkPipeline pipeline,
-                 SessionServices& services, double now);
+  void OnMessage(std::span<const uint8_t> data, engine::transport::NetworkPipeline pipeline, SessionServices& services,
+                 double now);
   // Sends the handshake messages the transport has room for; ends a closing connection when due.
   void Pump(double now);
   // This frame's state packet (playing clients only); `frameEvents` are the world's records and

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/transport/PacketReader.h"
 #include "events/EventRegistration.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"
 #include "replication/InputState.h"
@@ -29,10 +29,8 @@ bool IsClientEvent(uint8_t type) {
     case EventType::ClientUIAction:
     case EventType::ChatMessage:
     case EventType::PlayerState:
-    case EventType::Nickname:
-      return true;
-    default:
-      return false;
+    case EventType::Nickname: return true;
+    default: return false;
   }
 }
 

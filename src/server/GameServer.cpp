@@ -8,11 +8,11 @@
 #include <thread>
 #include <utility>
 
-#include "platform/transport/PacketReader.h"
 #include "events/EventType.h"
 #include "platform/services/Application.h"
 #include "platform/services/Debug.h"
 #include "platform/transport/DtlsInterface.h"
+#include "platform/transport/PacketReader.h"
 #include "platform/transport/UdpInterface.h"
 #include "platform/transport/WebSocketInterface.h"
 #include "replication/ClientState.h"
@@ -124,16 +124,12 @@ std::unique_ptr<transport::NetworkDriver> GameServer::MakeDriver(ListenerKind ki
   const transport::SecureServerSettings secure{certificates_.serverChainPem, certificates_.serverKeyPem};
   std::unique_ptr<transport::NetworkInterface> link;
   switch (kind) {
-    case ListenerKind::Udp:
-      link = std::make_unique<transport::UdpInterface>(settings);
-      break;
+    case ListenerKind::Udp: link = std::make_unique<transport::UdpInterface>(settings); break;
     case ListenerKind::Dtls:
       link = std::make_unique<transport::DtlsInterface>(std::make_unique<transport::UdpInterface>(settings), secure,
                                                         &clock_);
       break;
-    case ListenerKind::WebSocket:
-      link = std::make_unique<transport::WebSocketInterface>(settings, &clock_);
-      break;
+    case ListenerKind::WebSocket: link = std::make_unique<transport::WebSocketInterface>(settings, &clock_); break;
     case ListenerKind::SecureWebSocket:
       link = std::make_unique<transport::WebSocketInterface>(settings, secure, &clock_);
       break;
@@ -354,8 +350,8 @@ void GameServer::Execute(const std::string& line) {
   switch (command.verb) {
     case AdminVerb::List:
       Print("clients " + std::to_string(AcceptedClients(nullptr)) + " frame=" + std::to_string(world_->frame()) +
-            " fps=" + std::to_string(fps_) + " rejected=" +
-            (totalRejections_.Total() == 0 ? std::string("0") : Joined(totalRejections_.Summary())));
+            " fps=" + std::to_string(fps_) +
+            " rejected=" + (totalRejections_.Total() == 0 ? std::string("0") : Joined(totalRejections_.Summary())));
       for (const Listener& l : listeners_) {
         if (!l.driver) continue;
         const transport::DriverCounters d = l.driver->counters();
@@ -368,11 +364,11 @@ void GameServer::Execute(const std::string& line) {
         if (s->phase() == SessionPhase::Closed) continue;
         const std::string nick = s->accepted() ? PrintableText(world_->NicknameOf(s->playerId())) : "";
         const std::string drops = s->DropSummary();
-        Print("client id=" + std::to_string(s->clientId()) + " player=" +
-              ClientState::PlayerIDToShortString(s->playerId()) + " via=" + ListenerKindName(s->link().kind) +
-              " from=" + s->link().remote.ToString() + " phase=" + ToString(s->phase()) +
-              " nick=" + (nick.empty() ? "-" : nick) + " sent=" + std::to_string(s->statePacketsSent()) +
-              " dropped=" + (drops.empty() ? "0" : Joined(drops)));
+        Print("client id=" + std::to_string(s->clientId()) +
+              " player=" + ClientState::PlayerIDToShortString(s->playerId()) +
+              " via=" + ListenerKindName(s->link().kind) + " from=" + s->link().remote.ToString() +
+              " phase=" + ToString(s->phase()) + " nick=" + (nick.empty() ? "-" : nick) +
+              " sent=" + std::to_string(s->statePacketsSent()) + " dropped=" + (drops.empty() ? "0" : Joined(drops)));
       }
       return;
     case AdminVerb::Kick: {
@@ -418,12 +414,8 @@ void GameServer::Execute(const std::string& line) {
       Print("resync " + std::to_string(static_cast<int>(command.number)) + " ms");
       return;
     }
-    case AdminVerb::Shutdown:
-      shutdown_ = true;
-      return;
-    case AdminVerb::Help:
-      Print(AdminConsole::HelpText());
-      return;
+    case AdminVerb::Shutdown: shutdown_ = true; return;
+    case AdminVerb::Help: Print(AdminConsole::HelpText()); return;
   }
 }
 

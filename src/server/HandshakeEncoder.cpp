@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "platform/transport/LittleEndian.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/EventType.h"
 #include "platform/services/Debug.h"
+#include "platform/transport/LittleEndian.h"
+#include "platform/transport/PacketWriter.h"
 
 namespace devserver {
 
@@ -103,8 +103,7 @@ std::vector<std::vector<uint8_t>> EncodeStage(HandshakeStage stage, const Handsh
       return HashBatches(stage, content.movingNameHashes, MaxMovingObjects, perBatch);
     case HandshakeStage::StationaryObjectList:
       return HashBatches(stage, content.stationaryNameHashes, MaxStationaryObjects, perBatch);
-    case HandshakeStage::PersistentEvents:
-      return EventBatches(stage, content.persistentEvents, perBatch);
+    case HandshakeStage::PersistentEvents: return EventBatches(stage, content.persistentEvents, perBatch);
     case HandshakeStage::Avatar: {
       // The client reads the type byte first and takes nothing but an avatar record here.
       if (content.avatarEvent.empty() ||
@@ -118,10 +117,8 @@ std::vector<std::vector<uint8_t>> EncodeStage(HandshakeStage stage, const Handsh
       message.insert(message.end(), content.avatarEvent.begin(), content.avatarEvent.end());
       return {std::move(message)};
     }
-    case HandshakeStage::LastAnimations:
-      return EventBatches(stage, content.lastAnimations, perBatch);
-    case HandshakeStage::Nicknames:
-      return EventBatches(stage, content.nicknames, perBatch);
+    case HandshakeStage::LastAnimations: return EventBatches(stage, content.lastAnimations, perBatch);
+    case HandshakeStage::Nicknames: return EventBatches(stage, content.nicknames, perBatch);
     default:
       engine::Debug::LogError("EncodeStage: " + HandshakeStageName(stage) + " is not a handshake data stage");
       return {};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/transport/PacketReader.h"
 #include "events/WireString.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ClientState.h"
 
 namespace devserver {

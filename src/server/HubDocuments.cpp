@@ -18,11 +18,18 @@ std::string Cell(std::string value) {
 }
 
 std::string Row(const HubServerRow& s, const std::string& commonName) {
-  const std::vector<std::string> values = {
-      Cell(s.ip),         Cell(commonName),          std::to_string(s.basePort),   Cell(s.worldName),
-      Cell(s.appName),    Cell(s.appVersion),        Cell(s.appVersionMax),        std::to_string(s.fps),
-      std::to_string(s.players), std::to_string(s.maxPlayers), std::to_string(s.playersTotal),
-      std::to_string(s.caHash)};
+  const std::vector<std::string> values = {Cell(s.ip),
+                                           Cell(commonName),
+                                           std::to_string(s.basePort),
+                                           Cell(s.worldName),
+                                           Cell(s.appName),
+                                           Cell(s.appVersion),
+                                           Cell(s.appVersionMax),
+                                           std::to_string(s.fps),
+                                           std::to_string(s.players),
+                                           std::to_string(s.maxPlayers),
+                                           std::to_string(s.playersTotal),
+                                           std::to_string(s.caHash)};
   std::string line;
   for (const auto& value : values) line += (line.empty() ? "" : ",") + value;
   return line;
@@ -32,9 +39,9 @@ std::string Row(const HubServerRow& s, const std::string& commonName) {
 
 const std::vector<std::string>& WorldListColumns() {
   // serverCommonName after serverIP: the world picker then names a row by its common name.
-  static const std::vector<std::string> columns = {"serverIP",   "serverCommonName", "serverPort", "worldName",
+  static const std::vector<std::string> columns = {"serverIP",   "serverCommonName", "serverPort",    "worldName",
                                                    "appName",    "appVersion",       "appVersionMax", "fps",
-                                                   "playersNow", "playersMax",       "playersTotal", "caHashUDP"};
+                                                   "playersNow", "playersMax",       "playersTotal",  "caHashUDP"};
   return columns;
 }
 

@@ -15,17 +15,17 @@
 namespace devserver {
 
 struct HubRegion {
-  std::string region;      // key, unique within the list
-  std::string regionName;  // display name
-  std::string ipPort;      // "host:port" of the region's hub
-  std::string hubName;     // display name of where the hub is
-  std::string regionImage; // background image resource of the region picker; may be empty
+  std::string region;       // key, unique within the list
+  std::string regionName;   // display name
+  std::string ipPort;       // "host:port" of the region's hub
+  std::string hubName;      // display name of where the hub is
+  std::string regionImage;  // background image resource of the region picker; may be empty
 };
 
 struct HubServerRow {
-  std::string commonName;     // the name its certificate carries
-  std::string ip;             // IPv4 literal clients connect to
-  uint16_t basePort = 0;      // plain UDP port; the other transports follow it
+  std::string commonName;  // the name its certificate carries
+  std::string ip;          // IPv4 literal clients connect to
+  uint16_t basePort = 0;   // plain UDP port; the other transports follow it
   std::string worldName;
   std::string appName;
   std::string appVersion;     // oldest client version accepted ("" or "0": any)
@@ -33,8 +33,8 @@ struct HubServerRow {
   int fps = 25;
   int players = 0;
   int maxPlayers = 0;
-  int playersTotal = 0;       // players seen since the server started
-  int32_t caHash = 0;         // NameHash of the trimmed CA text; 0 means no secure transport
+  int playersTotal = 0;  // players seen since the server started
+  int32_t caHash = 0;    // NameHash of the trimmed CA text; 0 means no secure transport
 };
 
 // The world list's columns, in order.

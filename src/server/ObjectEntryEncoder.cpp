@@ -45,7 +45,8 @@ int ClampCode(int code, int lo, int hi) { return std::clamp(code, lo, hi); }
 uint16_t PackSymmetric(float v, float range, int bits) {
   const int steps = (1 << bits) - 2;
   const float f = std::clamp(v, -range, range);
-  return static_cast<uint16_t>(ClampCode(Truncate((f + range) * (static_cast<float>(steps) / (range + range))), 0, steps));
+  return static_cast<uint16_t>(
+      ClampCode(Truncate((f + range) * (static_cast<float>(steps) / (range + range))), 0, steps));
 }
 
 // [0, max] in 2^bits - 1 steps (the min/max decoders with min 0).
@@ -171,9 +172,8 @@ bool ProjectedValues(const engine::Vector3& p, const EntryEncoding& e, const Lay
   switch (l.projection) {
     case SceneState::Projection_Origin:
       out = {rel.x, rel.y, rel.z};
-      return l.positionBits == 32 ||
-             (std::fabs(rel.x) <= PositionRange && std::fabs(rel.y) <= PositionRange &&
-              std::fabs(rel.z) <= PositionRange);
+      return l.positionBits == 32 || (std::fabs(rel.x) <= PositionRange && std::fabs(rel.y) <= PositionRange &&
+                                      std::fabs(rel.z) <= PositionRange);
     case SceneState::Projection_OriginInverse:
       out = {ForwardMap(rel.x, e), ForwardMap(rel.y, e), ForwardMap(rel.z, e)};
       if (l.positionBits == 32) out = {out.x / e.rangeFactor, out.y / e.rangeFactor, out.z / e.rangeFactor};
@@ -354,7 +354,8 @@ void RotationCodes(const Rotation& q, int rotationBits, int quaternion, uint16_t
     return;
   }
   if (quaternion == SceneState::Quaternion_ArcSin) {
-    for (int i = 0; i < 3; ++i) codes[i] = PackSymmetric(std::asin(std::clamp(q.c[i], -1.0f, 1.0f)), HalfPi, rotationBits);
+    for (int i = 0; i < 3; ++i)
+      codes[i] = PackSymmetric(std::asin(std::clamp(q.c[i], -1.0f, 1.0f)), HalfPi, rotationBits);
     return;
   }
   if (quaternion == SceneState::Quaternion_SendSmallest) {
@@ -482,9 +483,7 @@ void WriteWholeValues(EntryBytes& out, int rotationBits, bool rotation, bool sca
   }
 }
 
-bool IsYawOnly(const Rotation& q) {
-  return std::fabs(q.x()) < YawOnlyTolerance && std::fabs(q.z()) < YawOnlyTolerance;
-}
+bool IsYawOnly(const Rotation& q) { return std::fabs(q.x()) < YawOnlyTolerance && std::fabs(q.z()) < YawOnlyTolerance; }
 
 // The one code of a yaw-only entry and its form (4: the code is w and y is rebuilt, 5: the code is y).
 uint16_t YawCode(const Rotation& q, int rotationBits, int quaternion, int& form) {
@@ -594,8 +593,7 @@ size_t WriteEntry(uint8_t* destination, const ObjectSnapshot& object, bool isAva
   // A yaw-only entry carries no scale: it suits an object whose scale is 1 on both sides (or none).
   // A scalable object's first entry is a full one, which gives the client its scale code.
   const bool scaleIsOne = !object.scalable || (scaleCode == scaleOne && base != nullptr && base->ls == scaleOne);
-  const bool yawOnly =
-      l.flags && yawRequested && object.yawOnly && l.rotationBits <= 16 && IsYawOnly(q) && scaleIsOne;
+  const bool yawOnly = l.flags && yawRequested && object.yawOnly && l.rotationBits <= 16 && IsYawOnly(q) && scaleIsOne;
 
   RotScalePlan plan;
   if (yawOnly) {

@@ -1,11 +1,10 @@
 #include "server/RegionalHub.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -352,7 +351,8 @@ bool RegionalHub::Start(std::string& error) {
   for (int i = 0; i < o.regions; ++i) {
     const uint16_t port = impl_->listeners[static_cast<size_t>(i) + 1]->port();
     const std::string number = std::to_string(i + 1);
-    impl_->regions.push_back(HubRegion{"local-" + number, "Local region " + number, o.address + ":" + std::to_string(port),
+    impl_->regions.push_back(HubRegion{"local-" + number, "Local region " + number,
+                                       o.address + ":" + std::to_string(port),
                                        "this machine, port " + std::to_string(port), ""});
   }
   for (auto& listener : impl_->listeners) listener->Accept();
@@ -370,9 +370,7 @@ void RegionalHub::Stop() {
   impl_->io.reset();
 }
 
-uint16_t RegionalHub::listPort() const {
-  return impl_->listeners.empty() ? 0 : impl_->listeners.front()->port();
-}
+uint16_t RegionalHub::listPort() const { return impl_->listeners.empty() ? 0 : impl_->listeners.front()->port(); }
 
 std::vector<uint16_t> RegionalHub::regionPorts() const {
   std::vector<uint16_t> ports;

@@ -22,11 +22,11 @@ namespace devserver {
 
 struct HubOptions {
   std::string address = "127.0.0.1";  // bound, and named in the hub list's "ip_port" entries
-  uint16_t listPort = 7400;            // 0: every listener picks a free port
+  uint16_t listPort = 7400;           // 0: every listener picks a free port
   int regions = 1;
-  std::vector<int> regionDelaysMs;     // per region, answer delay in ms; missing entries are 0
+  std::vector<int> regionDelaysMs;  // per region, answer delay in ms; missing entries are 0
   bool devRows = false;
-  std::filesystem::path dataDir;       // uploaded statistics go to dataDir / "stats"
+  std::filesystem::path dataDir;  // uploaded statistics go to dataDir / "stats"
 };
 
 class RegionalHub {

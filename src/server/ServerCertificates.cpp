@@ -140,8 +140,7 @@ std::string ToPem(X509* cert) {
 
 std::string ToPem(EVP_PKEY* key) {
   BioPtr bio(BIO_new(BIO_s_mem()));
-  Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
-        "writing key");
+  Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "writing key");
   char* data = nullptr;
   const long size = BIO_get_mem_data(bio.get(), &data);
   return std::string(data, static_cast<size_t>(size));
@@ -235,8 +234,10 @@ std::optional<KeyAndCert> LoadPair(const fs::path& certPath, const fs::path& key
     return std::nullopt;
   }
   KeyAndCert pair{ParseKey(*keyText), ParseCertificate(*certText)};
-  if (!pair.cert) problem = certPath.filename().string() + " is not a PEM certificate";
-  else if (!pair.key) problem = keyPath.filename().string() + " is not a PEM private key";
+  if (!pair.cert)
+    problem = certPath.filename().string() + " is not a PEM certificate";
+  else if (!pair.key)
+    problem = keyPath.filename().string() + " is not a PEM private key";
   else if (X509_check_private_key(pair.cert.get(), pair.key.get()) != 1)
     problem = keyPath.filename().string() + " does not belong to " + certPath.filename().string();
   ERR_clear_error();
@@ -247,13 +248,15 @@ std::optional<KeyAndCert> LoadPair(const fs::path& certPath, const fs::path& key
 // Empty when `server` was signed by `ca` for `commonName` and 127.0.0.1 and is in date.
 std::string ServerProblem(const KeyAndCert& ca, const KeyAndCert& server, const std::string& commonName) {
   std::string problem;
-  if (X509_verify(server.cert.get(), X509_get0_pubkey(ca.cert.get())) != 1) problem = "was not signed by ca.pem";
+  if (X509_verify(server.cert.get(), X509_get0_pubkey(ca.cert.get())) != 1)
+    problem = "was not signed by ca.pem";
   else if (X509_check_host(server.cert.get(), commonName.c_str(), commonName.size(), X509_CHECK_FLAG_NO_WILDCARDS,
                            nullptr) != 1)
     problem = "does not name \"" + commonName + "\"";
   else if (X509_check_ip_asc(server.cert.get(), kLoopbackIp, 0) != 1)
     problem = "does not carry the address " + std::string(kLoopbackIp);
-  else problem = ValidityProblem(server.cert.get(), kRenewBeforeSeconds);
+  else
+    problem = ValidityProblem(server.cert.get(), kRenewBeforeSeconds);
   ERR_clear_error();
   return problem.empty() ? problem : "server.pem " + problem;
 }
@@ -290,8 +293,8 @@ ServerCertificates LoadOrCreateCertificates(const fs::path& dataDir, const std::
 
   const fs::path caCertPath = dataDir / kCaCertFile, caKeyPath = dataDir / kCaKeyFile;
   const fs::path serverCertPath = dataDir / kServerCertFile, serverKeyPath = dataDir / kServerKeyFile;
-  const bool anyExisted = fs::exists(caCertPath) || fs::exists(caKeyPath) || fs::exists(serverCertPath) ||
-                          fs::exists(serverKeyPath);
+  const bool anyExisted =
+      fs::exists(caCertPath) || fs::exists(caKeyPath) || fs::exists(serverCertPath) || fs::exists(serverKeyPath);
   RestrictToOwner(caKeyPath);
   RestrictToOwner(serverKeyPath);
 
@@ -326,10 +329,10 @@ ServerCertificates LoadOrCreateCertificates(const fs::path& dataDir, const std::
                        dataDir.string());
   } else if (!result.regenerateReason.empty()) {
     result.origin = CertificateOrigin::Regenerated;
-    engine::Debug::LogWarning("ServerCertificates: " + result.regenerateReason + "; made " +
-                              (caProblem.empty() ? "a new server certificate with the same CA"
-                                                 : "a new CA and server certificate") +
-                              " for " + commonName);
+    engine::Debug::LogWarning(
+        "ServerCertificates: " + result.regenerateReason + "; made " +
+        (caProblem.empty() ? "a new server certificate with the same CA" : "a new CA and server certificate") +
+        " for " + commonName);
   }
 
   result.caPath = caCertPath;

@@ -23,7 +23,7 @@ struct ServerCertificates {
   std::string caPem;           // white space trimmed at both ends: the text the hub serves and clients hash
   std::string serverChainPem;  // the server certificate (signed directly by the CA)
   std::string serverKeyPem;
-  int32_t caHash = 0;          // NameHash of caPem, the value a server list publishes as "caHashUDP"
+  int32_t caHash = 0;  // NameHash of caPem, the value a server list publishes as "caHashUDP"
   CertificateOrigin origin = CertificateOrigin::Loaded;
   std::string regenerateReason;
 };

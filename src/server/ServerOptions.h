@@ -66,14 +66,10 @@ struct ServerOptions {
 // The names --disable takes: "udp", "dtls", "ws", "wss".
 inline const char* ListenerKindName(ListenerKind kind) {
   switch (kind) {
-    case ListenerKind::Dtls:
-      return "dtls";
-    case ListenerKind::WebSocket:
-      return "ws";
-    case ListenerKind::SecureWebSocket:
-      return "wss";
-    case ListenerKind::Udp:
-      break;
+    case ListenerKind::Dtls: return "dtls";
+    case ListenerKind::WebSocket: return "ws";
+    case ListenerKind::SecureWebSocket: return "wss";
+    case ListenerKind::Udp: break;
   }
   return "udp";
 }

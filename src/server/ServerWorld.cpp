@@ -357,7 +357,8 @@ bool ServerWorld::Impl::BindBehaviours(std::string& error) {
     return true;
   };
   return addCycles(plan.animations, CycleKind::Animation, "animation") &&
-         addCycles(plan.sounds, CycleKind::Sound, "sound") && addCycles(plan.materials, CycleKind::Material, "material");
+         addCycles(plan.sounds, CycleKind::Sound, "sound") &&
+         addCycles(plan.materials, CycleKind::Material, "material");
 }
 
 bool ServerWorld::Impl::BindSlots(std::string& error) {
@@ -450,7 +451,8 @@ bool ServerWorld::Load(const WorldSettings& settings, std::string& error) {
     return false;
   w.PlaceExtraObjects();
   const auto moving = static_cast<std::ptrdiff_t>(std::clamp(SceneState::movingObjectsCount, 0, kMaxMovingObjects));
-  w.movingHashes.assign(SceneState::movingObjectNameHashes.begin(), SceneState::movingObjectNameHashes.begin() + moving);
+  w.movingHashes.assign(SceneState::movingObjectNameHashes.begin(),
+                        SceneState::movingObjectNameHashes.begin() + moving);
   const auto stationary = static_cast<std::ptrdiff_t>(
       std::min(SceneState::stationaryObjects.size(), SceneState::stationaryObjectNameHashes.size()));
   w.stationaryHashes.assign(SceneState::stationaryObjectNameHashes.begin(),
@@ -464,8 +466,8 @@ bool ServerWorld::Load(const WorldSettings& settings, std::string& error) {
   w.replaced.clear();
   w.loaded = true;
   engine::Debug::Log("World " + settings.world + " loaded: " + std::to_string(SceneState::movingObjectsCount) +
-                     " moving objects, " + std::to_string(SceneState::stationaryObjects.size()) +
-                     " stationary, " + std::to_string(w.slots.size()) + " avatar slots");
+                     " moving objects, " + std::to_string(SceneState::stationaryObjects.size()) + " stationary, " +
+                     std::to_string(w.slots.size()) + " avatar slots");
   return true;
 }
 
@@ -484,7 +486,8 @@ void ServerWorld::Impl::ApplyMotions() {
           world::SpinAt(spinner.start, spinner.settings.axis, spinner.settings.degreesPerSecond, roundTime));
   for (Pulser& pulser : pulsers) {
     if (!pulser.object) continue;
-    const float s = world::PulseAt(pulser.settings.minScale, pulser.settings.maxScale, pulser.settings.period, roundTime);
+    const float s =
+        world::PulseAt(pulser.settings.minScale, pulser.settings.maxScale, pulser.settings.period, roundTime);
     pulser.object->transform()->SetLocalScale({s, s, s});
   }
   for (OrbitMember& member : orbiters)
@@ -499,9 +502,7 @@ void ServerWorld::Impl::RunCycles(bool broadcast) {
     const std::optional<int> value = cycle.steps.Advance(roundTime);
     if (!value) continue;
     switch (cycle.kind) {
-      case CycleKind::Animation:
-        SetAnimation(cycle.id, static_cast<uint8_t>(*value & 0xFF), broadcast);
-        break;
+      case CycleKind::Animation: SetAnimation(cycle.id, static_cast<uint8_t>(*value & 0xFF), broadcast); break;
       case CycleKind::Sound: {
         if (!broadcast) break;
         VantrelSync::EventSound sound;
@@ -621,8 +622,8 @@ void ServerWorld::Impl::SetAvatarAnimation(Slot& slot, const char* name) {
 // tag with a component that has a text property; without one there is nothing the client could apply
 // (the record would wait for its target forever), so none is made.
 std::optional<std::vector<uint8_t>> ServerWorld::Impl::NameTagRecord(const Slot& slot, const std::string& text) {
-  engine::Transform* tag = slot.avatar ? GameObjectExtension::FindChildObjectByName(slot.avatar->transform(), kNameTag)
-                                       : nullptr;
+  engine::Transform* tag =
+      slot.avatar ? GameObjectExtension::FindChildObjectByName(slot.avatar->transform(), kNameTag) : nullptr;
   GameObject* tagObject = tag ? tag->gameObject() : nullptr;
   const int16_t tagId = SceneState::GetObjectId(tagObject);
   engine::Component* label = nullptr;
@@ -631,8 +632,9 @@ std::optional<std::vector<uint8_t>> ServerWorld::Impl::NameTagRecord(const Slot&
       if (tagObject->componentAt(i)->GetType().GetProperty(kTextProperty)) label = tagObject->componentAt(i);
   if (!label) {
     if (!warnedNameTag)
-      engine::Debug::LogWarning("Nicknames are not shown: the avatar's NameTag needs a VantrelSyncReceiver and a "
-                                "component with a text property");
+      engine::Debug::LogWarning(
+          "Nicknames are not shown: the avatar's NameTag needs a VantrelSyncReceiver and a "
+          "component with a text property");
     warnedNameTag = true;
     return std::nullopt;
   }
@@ -666,8 +668,8 @@ Pose ServerWorld::Impl::SpectatorPose(const Player* player) const {
     if (const GameObject* target = SceneState::GetGameObject(*player->follow)) {
       const Pose followed = PoseOf(*target);
       Pose pose;
-      pose.position = followed.position - (followed.rotation * Vector3::forward()) * kFollowBehind +
-                      Vector3::up() * kFollowAbove;
+      pose.position =
+          followed.position - (followed.rotation * Vector3::forward()) * kFollowBehind + Vector3::up() * kFollowAbove;
       pose.rotation = Quaternion::LookRotation(followed.position - pose.position);
       return pose;
     }
@@ -724,8 +726,8 @@ std::optional<int16_t> ServerWorld::AvatarOf(uint64_t playerId) const {
 }
 
 int ServerWorld::playerCount() const {
-  return static_cast<int>(
-      std::count_if(impl_->slots.begin(), impl_->slots.end(), [](const Impl::Slot& s) { return s.player.has_value(); }));
+  return static_cast<int>(std::count_if(impl_->slots.begin(), impl_->slots.end(),
+                                        [](const Impl::Slot& s) { return s.player.has_value(); }));
 }
 
 int ServerWorld::maxPlayers() const { return static_cast<int>(impl_->slots.size()); }
@@ -734,8 +736,8 @@ std::vector<uint8_t> ServerWorld::AvatarEvent(uint64_t playerId, int clientId, b
   Impl& w = *impl_;
   w.players[playerId].clientId = clientId;
   VantrelSync::EventAvatar avatar;
-  avatar.clientID = static_cast<int16_t>(std::clamp(clientId, int{std::numeric_limits<int16_t>::min()},
-                                                    int{std::numeric_limits<int16_t>::max()}));
+  avatar.clientID = static_cast<int16_t>(
+      std::clamp(clientId, int{std::numeric_limits<int16_t>::min()}, int{std::numeric_limits<int16_t>::max()}));
   avatar.playerID = playerId;
   const auto found = w.players.find(playerId);
   const Impl::Player* player = found == w.players.end() ? nullptr : &found->second;
@@ -764,8 +766,7 @@ void ServerWorld::ApplyInput(uint64_t playerId, const InputState& input, const e
   Impl::Slot& slot = w.slots[*found->second.slot];
   const Pose current = PoseOf(*slot.avatar);
   const world::WalkArea area{slot.spawn.position.y, w.plan.worldMin, w.plan.worldMax};
-  const std::optional<Pose> next =
-      world::WalkStep(current, input.movement, cameraRotation, w.plan.walkSpeed, dt, area);
+  const std::optional<Pose> next = world::WalkStep(current, input.movement, cameraRotation, w.plan.walkSpeed, dt, area);
   if (!next) return;
   slot.avatar->transform()->SetPositionAndRotation(next->position, next->rotation);
   const bool walking = next->position.x != current.position.x || next->position.z != current.position.z;
@@ -813,8 +814,8 @@ void ServerWorld::OnClientEvent(uint64_t playerId, const VantrelSync::SceneEvent
         const std::string_view number = std::string_view(action->action).substr(kFollow.size());
         int16_t id = -1;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), id);
-        const bool occupied = std::any_of(w.slots.begin(), w.slots.end(),
-                                          [id](const Impl::Slot& s) { return s.id == id && s.player; });
+        const bool occupied =
+            std::any_of(w.slots.begin(), w.slots.end(), [id](const Impl::Slot& s) { return s.id == id && s.player; });
         if (ec != std::errc() || end != number.data() + number.size() || !occupied) {
           engine::Debug::Log("Follow: no player's avatar has id '" + std::string(number) + "'");
           return;
@@ -832,8 +833,7 @@ void ServerWorld::OnClientEvent(uint64_t playerId, const VantrelSync::SceneEvent
       w.players[playerId].away = state->state == static_cast<uint8_t>(PlayerState::AFK);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

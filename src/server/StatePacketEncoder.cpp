@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 
-#include "platform/transport/PacketWriter.h"
 #include "platform/math/Matrix4x4.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/Mathq.h"
 #include "replication/SceneState.h"
 
@@ -131,8 +131,7 @@ void WriteProjection(PacketWriter& w, const ClientView& view, EntryEncoding& e) 
     // The same camera the client rebuilds: w from x, y and z, its lens, near plane and clip distance.
     q.w = Mathq::GetWFromXYZ(q);
     const engine::Matrix4x4 worldToCamera =
-        engine::Matrix4x4::Scale({1, 1, -1}) *
-        engine::Matrix4x4::TRS(view.cameraPosition, q, {1, 1, 1}).inverse();
+        engine::Matrix4x4::Scale({1, 1, -1}) * engine::Matrix4x4::TRS(view.cameraPosition, q, {1, 1, 1}).inverse();
     e.viewProjection =
         engine::Matrix4x4::Perspective(view.fov, view.aspect, view.nearDistance, view.clipDistance) * worldToCamera;
     e.rangeFactor = 1;
@@ -191,8 +190,8 @@ StatePacketResult StatePacketEncoder::Encode(const StatePacketFrame& frame, cons
   }
 
   const size_t countAt = w.Length();
-  const std::span<const uint32_t> chosen = selector_.Select(objects, view.cameraPosition, view.clipDistance,
-                                                            view.avatarId, view.allowedVisibleObjects);
+  const std::span<const uint32_t> chosen =
+      selector_.Select(objects, view.cameraPosition, view.clipDistance, view.avatarId, view.allowedVisibleObjects);
   if (chosen.empty() || capacity - countAt < 1 + ObjectSectionBytes) {
     w.WriteByte(0);
     result.bytes = w.Length();

@@ -103,7 +103,8 @@ std::optional<std::string> StatsStore::FindFilePart(std::string_view contentType
 }
 
 StatsStore::Result StatsStore::Store(std::string_view contentType, std::string_view body) {
-  if (body.size() > MaxUploadBytes) return {413, "Upload larger than " + std::to_string(MaxUploadBytes) + " bytes\n", {}};
+  if (body.size() > MaxUploadBytes)
+    return {413, "Upload larger than " + std::to_string(MaxUploadBytes) + " bytes\n", {}};
   const auto report = FindFilePart(contentType, body, UploadFileName);
   if (!report) return {400, "Expected a multipart/form-data body with a \"stats.csv\" file part\n", {}};
 

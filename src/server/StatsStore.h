@@ -21,9 +21,9 @@ class StatsStore {
   explicit StatsStore(std::filesystem::path folder);
 
   struct Result {
-    int status = 200;              // HTTP status to answer with
-    std::string message;           // response text
-    std::filesystem::path file;    // where the report went (on success)
+    int status = 200;            // HTTP status to answer with
+    std::string message;         // response text
+    std::filesystem::path file;  // where the report went (on success)
   };
   // Thread-safe.
   Result Store(std::string_view contentType, std::string_view body);

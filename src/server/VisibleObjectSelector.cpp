@@ -34,7 +34,8 @@ std::span<const uint32_t> VisibleObjectSelector::Select(std::span<const ObjectSn
     start += n;
   }
   ordered_.resize(candidates_.size());
-  for (const Candidate& c : candidates_) ordered_[bucketStarts_[c.bucket]++] = static_cast<uint32_t>(&c - candidates_.data());
+  for (const Candidate& c : candidates_)
+    ordered_[bucketStarts_[c.bucket]++] = static_cast<uint32_t>(&c - candidates_.data());
 
   const size_t count = std::min(candidates_.size(), static_cast<size_t>(allowedVisibleObjects));
   float farthestSq = 0;

@@ -1,20 +1,18 @@
-#include "client/HeadlessConsole.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "client/HeadlessConsole.h"
+#include "client/HeadlessStatus.h"
+#include "client/StdinLineReader.h"
 #include "connection/ClientCore.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
-#include "client/HeadlessStatus.h"
-#include "client/StdinLineReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/SceneState.h"
 #include "support/EngineFixture.h"
@@ -119,8 +117,8 @@ TEST_F(HeadlessConsoleTest, PrintsEachConsoleAndChatLineOnceAsItComes) {
   EXPECT_EQ(PrintedStartingWith("console "),
             (Lines{"console Welcome New Player!", "console Connecting to: 127.0.0.1:7314", "console two\\nlines"}));
   // Each message as it came, also those the chat panel merges into one line.
-  EXPECT_EQ(PrintedStartingWith("chat "), (Lines{"chat Region: eu ping = 20ms", "chat Player 1 joined the game.",
-                                                 "chat Player 2 joined the game."}));
+  EXPECT_EQ(PrintedStartingWith("chat "),
+            (Lines{"chat Region: eu ping = 20ms", "chat Player 1 joined the game.", "chat Player 2 joined the game."}));
 
   // After a clear the console counts from the start again.
   ClientCore::ClearConsoleMessages();
@@ -147,8 +145,8 @@ TEST_F(HeadlessConsoleTest, StatusComesOncePerSecondAsALineOrJson) {
   Frames(60);
   ASSERT_EQ(printed.size(), 1u);
   const auto json = nlohmann::json::parse(printed[0]);
-  for (const char* key : {"stage", "transport", "handshakeStage", "framesReceived", "objectsInView",
-                          "movingObjects", "latencyMs", "fps", "avatar"})
+  for (const char* key : {"stage", "transport", "handshakeStage", "framesReceived", "objectsInView", "movingObjects",
+                          "latencyMs", "fps", "avatar"})
     EXPECT_TRUE(json.contains(key)) << key;
   EXPECT_NEAR(json["fps"].get<int>(), 60, 1);
 }

@@ -1,9 +1,8 @@
-#include "client/HeadlessOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "client/HeadlessOptions.h"
 #include "connection/ClientCore.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/RegionConfig.h"
@@ -44,10 +43,10 @@ TEST_F(HeadlessOptionsTest, ServerAddressTakesIPv4AndABasePortWhoseFourTransport
     const char* text;
     bool ok;
   };
-  for (const Case& c : {Case{"127.0.0.1:7314", true}, Case{"10.1.2.3:65532", true}, Case{"10.1.2.3:65533", false},
-                        Case{"127.0.0.1:0", false}, Case{"127.0.0.1", false}, Case{"localhost:7314", false},
-                        Case{"127.0.0.1:73x4", false}, Case{"127.0.0.1:", false}, Case{":7314", false},
-                        Case{"127.0.0.1:-5", false}}) {
+  for (const Case& c :
+       {Case{"127.0.0.1:7314", true}, Case{"10.1.2.3:65532", true}, Case{"10.1.2.3:65533", false},
+        Case{"127.0.0.1:0", false}, Case{"127.0.0.1", false}, Case{"localhost:7314", false},
+        Case{"127.0.0.1:73x4", false}, Case{"127.0.0.1:", false}, Case{":7314", false}, Case{"127.0.0.1:-5", false}}) {
     std::string ip = "unchanged";
     int32_t port = -1;
     EXPECT_EQ(ParseServerAddress(c.text, ip, port), c.ok) << c.text;
@@ -125,12 +124,12 @@ TEST_F(HeadlessOptionsTest, DiscoveryOptionsDropWhatWouldSkipTheDiscovery) {
     const char* expectIP;
   };
   const char* hubs = "http://127.0.0.1:7400/RegionalHubs.json";
-  for (const Case& c : {Case{"nothing", "", "", "", "local", "10.0.0.9"},
-                        Case{"region: its server list", "", "us", "", "us", ""},
-                        Case{"hub list: the race", "", "", hubs, "", ""},
-                        Case{"hub list and region: the region's list", "", "us", hubs, "us", ""},
-                        Case{"server and region: that server", "127.0.0.1:7314", "us", "", "us", "127.0.0.1"},
-                        Case{"server and hub list: that server", "127.0.0.1:7314", "", hubs, "local", "127.0.0.1"}}) {
+  for (const Case& c :
+       {Case{"nothing", "", "", "", "local", "10.0.0.9"}, Case{"region: its server list", "", "us", "", "us", ""},
+        Case{"hub list: the race", "", "", hubs, "", ""},
+        Case{"hub list and region: the region's list", "", "us", hubs, "us", ""},
+        Case{"server and region: that server", "127.0.0.1:7314", "us", "", "us", "127.0.0.1"},
+        Case{"server and hub list: that server", "127.0.0.1:7314", "", hubs, "local", "127.0.0.1"}}) {
     SCOPED_TRACE(c.what);
     ServerConfig::configData.serverRegion = "local";
     ServerConfig::configData.serverIP = "10.0.0.9";

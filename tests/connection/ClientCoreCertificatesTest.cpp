@@ -55,7 +55,6 @@ class ClientCoreCertificatesTest : public DiscoveryFixture {
   support::HttpTestServer hub;
 };
 
-
 TEST_F(ClientCoreCertificatesTest, TheBuiltInCertificateMatchingConnectsWithoutARequest) {
   ServerConfig::configData.clientCAHash = NameHash(NetworkEncrpytion::ClientCA);
   StartClient();
@@ -71,8 +70,8 @@ TEST_F(ClientCoreCertificatesTest, AMismatchDownloadsTrimsAndCachesTheCertificat
   ASSERT_TRUE(RunUntil([&] { return first->connectingStage == ConnectingStage::RequestingClientCACertificate; }));
   ASSERT_TRUE(RunUntil([&] { return first->connectingStage == ConnectingStage::ConnectingToServer; }));
 
-  EXPECT_TRUE(log.Contains("clientCAHash server=" + std::to_string(NameHash(kPem)) +
-                           " client=" + std::to_string(builtIn)));
+  EXPECT_TRUE(
+      log.Contains("clientCAHash server=" + std::to_string(NameHash(kPem)) + " client=" + std::to_string(builtIn)));
   EXPECT_TRUE(log.Contains("ConsoleMessage: Requesting ClientCA Certificate from " + hub.Url("/ClientCA/localhost")));
   EXPECT_TRUE(log.Contains("ConsoleMessage: Downloaded ClientCA"));
   EXPECT_TRUE(log.Contains("NetworkEncrpytion.ClientCAHash now " + std::to_string(NameHash(kPem))));

@@ -1,10 +1,9 @@
-#include "connection/ClientCore.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
+#include "connection/ClientCore.h"
 #include "platform/services/LogCapture.h"
 
 namespace {

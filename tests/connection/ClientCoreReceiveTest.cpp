@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "connection/QuietClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkClientFixture.h"
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
+#include "connection/QuietClientCore.h"
 #include "connection/RegionConfig.h"
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"
@@ -28,6 +26,8 @@
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
 #include "platform/transport/InMemoryNetwork.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/SceneStateClient.h"
@@ -257,10 +257,16 @@ TEST_F(ClientCoreReceiveTest, TerminalStagesShowTheirDialogs) {
   };
   const std::vector<Case> cases = {
       {8, "Handshake error while connecting!\nStage: ServerDisconnected", {"OK"}, "ServerDisconnected", true},
-      {9, "Connection Refused:\nYou need to update your client app to join this server", {"Update", "Not now"},
-       "You need to update your client app to join this server", false},
-      {10, "Connection Refused:\nThe server is full\nTry again later or another server", {"OK"},
-       "The server is full\nTry again later or another server", false},
+      {9,
+       "Connection Refused:\nYou need to update your client app to join this server",
+       {"Update", "Not now"},
+       "You need to update your client app to join this server",
+       false},
+      {10,
+       "Connection Refused:\nThe server is full\nTry again later or another server",
+       {"OK"},
+       "The server is full\nTry again later or another server",
+       false},
       {11, "Connection Refused:\nThe server is shutting down", {"OK"}, "The server is shutting down", false},
       {12, "Connection Refused:\nYou were kicked from the server", {"OK"}, "You were kicked from the server", false},
       {13, "Handshake error while connecting!\nStage: 13", {"OK"}, "unknown", false},
@@ -408,13 +414,10 @@ TEST_F(ClientCoreReceiveTest, LatencyIsSampledOncePerRecordedSendTime) {
     bool spiking;
   };
   const std::vector<Step> steps = {
-      {7, 0.120f, 120, 0, false},
-      {7, 0, 120, 0, false},  // the slot was used: no second sample
-      {8, 0.250f, 250, 1, true},
-      {9, 0.300f, 300, 1, true},  // the same spike
-      {-5, 0, 300, 1, true},      // no packet has a negative number
-      {1809, 0.100f, 100, 1, false},
-      {10, 0.201f, 201, 2, true},
+      {7, 0.120f, 120, 0, false},    {7, 0, 120, 0, false},      // the slot was used: no second sample
+      {8, 0.250f, 250, 1, true},     {9, 0.300f, 300, 1, true},  // the same spike
+      {-5, 0, 300, 1, true},                                     // no packet has a negative number
+      {1809, 0.100f, 100, 1, false}, {10, 0.201f, 201, 2, true},
   };
   std::vector<int32_t> samples;
   for (const Step& s : steps) {

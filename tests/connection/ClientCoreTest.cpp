@@ -2,14 +2,13 @@
 // connection), the packets it sends each frame to a server on the in-memory network, the frame-time and
 // session-quality figures, swarm clones and orientation changes.
 
-#include "connection/ClientCore.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "connection/ClientCore.h"
 #include "connection/IPAddressExtensions.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkClientFixture.h"
@@ -59,7 +58,9 @@ class RecordingClient : public ClientCore {
     return fieldOfView;
   }
   void UpdateInput() override { calls.push_back("UpdateInput"); }
-  void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override { calls.push_back("UpdateCameraTracking"); }
+  void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override {
+    calls.push_back("UpdateCameraTracking");
+  }
   void EnablePlayerControls() override { calls.push_back("EnablePlayerControls"); }
   void DisablePlayerControls() override { calls.push_back("DisablePlayerControls"); }
   void EnableMouseLook(bool) override { calls.push_back("EnableMouseLook"); }
@@ -214,9 +215,9 @@ TEST_F(ClientCoreTest, IsASceneComponentWhoseStateAnswersBeforeAnyConnection) {
   core.EnablePlayerControls();
   core.DisablePlayerControls();
   core.EnableMouseLook(true);
-  EXPECT_EQ(client->calls, (std::vector<std::string>{"GetFOVForOrientation", "UpdateInput", "UpdateCameraTracking",
-                                                     "EnablePlayerControls", "DisablePlayerControls",
-                                                     "EnableMouseLook"}));
+  EXPECT_EQ(client->calls,
+            (std::vector<std::string>{"GetFOVForOrientation", "UpdateInput", "UpdateCameraTracking",
+                                      "EnablePlayerControls", "DisablePlayerControls", "EnableMouseLook"}));
 }
 
 TEST_F(ClientCoreTest, CreationMarksAClientAndReportsLeftoversOfAPreviousScene) {
@@ -242,21 +243,16 @@ TEST_F(ClientCoreTest, QualityLevelsFollowTheDevice) {
   const Case cases[] = {
       {"Generic GPU", 2200, 1024, 50, 6, 1, 2},  // at the limits of the weak branch: memory decides
       {"Generic GPU", 2200, 1024, 50, 2, 1, 1},  // too few levels for the visuals step
-      {"Adreno (TM) 619", 3000, 4096, 50, 6, 2, 3},
-      {"PowerVR Rogue GE8320", 3000, 4096, 50, 1, 0, 0},
-      {"PowerVR Rogue GE8320", 3000, 4096, 50, 6, 0, 1},
-      {"Adreno (TM) 610", 3000, 4096, 50, 6, 0, 0},
-      {"Generic GPU", 2199, 4096, 50, 6, 0, 1},
-      {"Generic GPU", 3000, 1023, 50, 6, 0, 1},
-      {"Generic GPU", 2600, 4096, 50, 6, 2, 3},
-      {"Generic GPU", 3000, 4096, 44, 6, 2, 3},
-      {"Adreno (TM) 720", 3000, 4096, 50, 6, 2, 3},
-      {"Generic GPU", 3000, 4096, 50, 6, 3, 4},
+      {"Adreno (TM) 619", 3000, 4096, 50, 6, 2, 3},      {"PowerVR Rogue GE8320", 3000, 4096, 50, 1, 0, 0},
+      {"PowerVR Rogue GE8320", 3000, 4096, 50, 6, 0, 1}, {"Adreno (TM) 610", 3000, 4096, 50, 6, 0, 0},
+      {"Generic GPU", 2199, 4096, 50, 6, 0, 1},          {"Generic GPU", 3000, 1023, 50, 6, 0, 1},
+      {"Generic GPU", 2600, 4096, 50, 6, 2, 3},          {"Generic GPU", 3000, 4096, 44, 6, 2, 3},
+      {"Adreno (TM) 720", 3000, 4096, 50, 6, 2, 3},      {"Generic GPU", 3000, 4096, 50, 6, 3, 4},
       {"Generic GPU", 3000, 4096, 50, 4, 3, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.mhz) + " MHz " + std::to_string(c.memoryMB) +
-                 " MB, " + std::to_string(c.levels) + " levels");
+    SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.mhz) + " MHz " + std::to_string(c.memoryMB) + " MB, " +
+                 std::to_string(c.levels) + " levels");
     ClientCore::ResetStatics();
     engine::SystemInfo::SetProcessorFrequency(c.mhz);
     engine::GraphicsDeviceInfo gpu;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
+#include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/RegionConfig.h"

@@ -1,8 +1,8 @@
-#include "connection/DataReceivedCallback.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "connection/DataReceivedCallback.h"
 
 namespace {
 

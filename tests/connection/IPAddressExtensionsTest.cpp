@@ -1,6 +1,6 @@
-#include "connection/IPAddressExtensions.h"
-
 #include <gtest/gtest.h>
+
+#include "connection/IPAddressExtensions.h"
 
 namespace {
 

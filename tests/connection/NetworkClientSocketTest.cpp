@@ -36,19 +36,16 @@ class NetworkClientSocketTest : public network_client_test::NetworkClientFixture
       case 1:
         return std::make_unique<transport::DtlsInterface>(std::make_unique<transport::UdpInterface>(settings), secure,
                                                           &clock);
-      case 2:
-        return std::make_unique<transport::WebSocketInterface>(settings, &clock);
-      case 3:
-        return std::make_unique<transport::WebSocketInterface>(settings, secure, &clock);
-      default:
-        return std::make_unique<transport::UdpInterface>(settings);
+      case 2: return std::make_unique<transport::WebSocketInterface>(settings, &clock);
+      case 3: return std::make_unique<transport::WebSocketInterface>(settings, secure, &clock);
+      default: return std::make_unique<transport::UdpInterface>(settings);
     }
   }
 
   // Binds a server for the transport `counter` picks and returns the base port that leads to it.
   int32_t StartServer(int32_t counter) {
-    server = std::make_unique<transport::NetworkDriver>(ServerInterface(counter), NetworkClient::FixedSettings(),
-                                                        &clock);
+    server =
+        std::make_unique<transport::NetworkDriver>(ServerInterface(counter), NetworkClient::FixedSettings(), &clock);
     // The client's two pipelines in its order; the server answers on the second.
     if (counter >= 2) {
       server->CreatePipeline({transport::PipelineStage::Fragmentation});
@@ -95,10 +92,8 @@ TEST_F(NetworkClientSocketTest, EachTransportConnectsAndCarriesMessages) {
     const char* commonName;  // empty: the certificate must carry the address
     const char* success;
   };
-  const Case cases[] = {{0, "", "Success_UDP"},
-                        {1, "eu1.vantrel.net", "Success_DTLS"},
-                        {2, "", "Success_TCP"},
-                        {3, "", "Success_WSS"}};
+  const Case cases[] = {
+      {0, "", "Success_UDP"}, {1, "eu1.vantrel.net", "Success_DTLS"}, {2, "", "Success_TCP"}, {3, "", "Success_WSS"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.success);
     serverConnection = {};
@@ -115,9 +110,8 @@ TEST_F(NetworkClientSocketTest, EachTransportConnectsAndCarriesMessages) {
       received.emplace_back(client.reader.Length());
       client.reader.ReadBytes(received.back());
     });
-    ASSERT_TRUE(RunUntil([&] {
-      return client.networkClientState() == NetworkClientState::Connected && serverConnection.IsCreated();
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return client.networkClientState() == NetworkClientState::Connected && serverConnection.IsCreated(); }));
     EXPECT_EQ(analytics->Count(c.success), 1u);
 
     transport::SendBuffer buffer;

@@ -1,7 +1,6 @@
-#include "connection/NetworkEncrpytion.h"
-
 #include <gtest/gtest.h>
 
+#include "connection/NetworkEncrpytion.h"
 #include "connection/ServerConfig.h"
 #include "replication/NameHash.h"
 
@@ -45,7 +44,7 @@ TEST_F(NetworkEncrpytionTest, NamesComeFromTheConfiguration) {
       {"eu1.vantrel.net", "10.0.0.1", ".vantrel.net", "eu1.vantrel.net", "eu1"},
       {"", "10.0.0.1", ".vantrel.net", "10.0.0.1", "10.0.0.1"},  // no common name: the address
       {"a.vantrel.net.vantrel.net", "", ".vantrel.net", "a.vantrel.net.vantrel.net", "a"},  // every occurrence
-      {"eu1.vantrel.net", "", "", "eu1.vantrel.net", "eu1.vantrel.net"},  // no suffix set: unchanged
+      {"eu1.vantrel.net", "", "", "eu1.vantrel.net", "eu1.vantrel.net"},                    // no suffix set: unchanged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commonName);

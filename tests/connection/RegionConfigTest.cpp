@@ -1,7 +1,5 @@
 // The hub list component and the server list rules every reader of a hub's list shares.
 
-#include "connection/RegionConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "connection/ClientDiscoveryFixture.h"
 #include "connection/ConfigData.h"
+#include "connection/RegionConfig.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Instantiate.h"
 #include "replication/ClientState.h"
@@ -51,8 +50,8 @@ TEST_F(RegionConfigTest, TheHubListIsReadInOrderAndABrokenOneLaterChangesNothing
   EXPECT_TRUE(log.Contains("regions=2"));
 
   clock.Set(20);
-  for (const std::string broken : {"not json", R"([{"region":"a"},{"region":"a"}])", R"({"region":"a"})", "[1]",
-                                   R"([{"region":5}])", ""}) {
+  for (const std::string broken :
+       {"not json", R"([{"region":"a"},{"region":"a"}])", R"({"region":"a"})", "[1]", R"([{"region":5}])", ""}) {
     SCOPED_TRACE(broken);
     log.Clear();
     config->OnRegionReqestComplete(broken);
@@ -126,8 +125,10 @@ TEST(ServerListTest, TheFirstRowThatIsNeitherLocalNorOutsideTheVersionRangeIsCho
     int32_t chosen;
   };
   const std::vector<Case> cases = {
-      {"development, build and local names", {title, header, "i,eu-dev-1,0,0", "i,x-build-2,0,0", "i,192.168.0.4,0,0",
-                                              "i,127.0.0.1,0,0", "i,my-devbox,0,0", "end"}, 6},
+      {"development, build and local names",
+       {title, header, "i,eu-dev-1,0,0", "i,x-build-2,0,0", "i,192.168.0.4,0,0", "i,127.0.0.1,0,0", "i,my-devbox,0,0",
+        "end"},
+       6},
       {"a local address only at the start counts", {title, header, "i,10.127.0.1,0,0", "end"}, 2},
       {"needs a newer client", {title, header, "i,a,1.3.0,0", "i,b,1.2.0,0", "end"}, 3},
       {"needs an older client", {title, header, "i,a,0,1.1.9", "i,b,0,1.2.0", "end"}, 3},
@@ -159,7 +160,12 @@ TEST(ServerListTest, ARowFillsTheConfigurationByItsHeaderNames) {
       {"playersMax", "-3", [](ConfigData& c) { c.maxPlayers = -3; }, nullptr},
       {"playersMax", "40000", [](ConfigData&) {}, "Failed to parse playersMax 40000"},
       {"caHashUDP", "-5", [](ConfigData& c) { c.clientCAHash = -5; }, nullptr},
-      {"caHashUDP", "0", [](ConfigData& c) { c.clientCAHash = 0; c.encryptUDP = false; }, nullptr},
+      {"caHashUDP", "0",
+       [](ConfigData& c) {
+         c.clientCAHash = 0;
+         c.encryptUDP = false;
+       },
+       nullptr},
       {"caHashUDP", "abc", [](ConfigData& c) { c.encryptUDP = false; }, nullptr},
       {"caHashUDP", "4294967296", [](ConfigData& c) { c.encryptUDP = false; }, nullptr},
       {"worldName", "Demo", [](ConfigData&) {}, nullptr},

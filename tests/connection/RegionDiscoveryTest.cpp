@@ -20,7 +20,8 @@ using RaceClient = QuietClientCore;
 namespace discovery_test {
 namespace {
 
-constexpr const char* kHeader = "serverIP,serverCommonName,serverPort,fps,playersMax,caHashUDP,appVersion,appVersionMax";
+constexpr const char* kHeader =
+    "serverIP,serverCommonName,serverPort,fps,playersMax,caHashUDP,appVersion,appVersionMax";
 
 std::string Row(const std::string& commonName, int port, const std::string& caHash = "0") {
   return "127.0.0.1," + commonName + "," + std::to_string(port) + ",30,64," + caHash + ",0,0";
@@ -88,14 +89,25 @@ TEST_F(RegionDiscoveryTest, ARegionIsJoinedOnceItHasWonTwoRaces) {
   };
   const std::vector<Case> cases = {
       {"a at 40 ms, b at 90 ms, twice",
-       {{0, "a", 40, true}, {0, "b", 90, true}, {1, "a", 40, true}, {1, "b", 90, true}}, "a", 1, {"a"}},
+       {{0, "a", 40, true}, {0, "b", 90, true}, {1, "a", 40, true}, {1, "b", 90, true}},
+       "a",
+       1,
+       {"a"}},
       {"a, then b, then a again",
        {{0, "a", 40, true}, {0, "b", 90, true}, {1, "b", 30, true}, {1, "a", 50, true}, {2, "a", 20, true}},
-       "a", 2, {"a", "b"}},
-      {"a failed answer never wins", {{0, "a", 10, false}, {0, "b", 60, true}, {1, "a", 10, false}, {1, "b", 60, true}},
-       "b", 1, {"b"}},
+       "a",
+       2,
+       {"a", "b"}},
+      {"a failed answer never wins",
+       {{0, "a", 10, false}, {0, "b", 60, true}, {1, "a", 10, false}, {1, "b", 60, true}},
+       "b",
+       1,
+       {"b"}},
       {"124.6 ms rounds up to the limit, 124.4 ms down below it",
-       {{0, "a", 124.6, true}, {0, "b", 124.4, true}, {1, "a", 124.6, true}, {1, "b", 124.4, true}}, "b", 1, {"b"}},
+       {{0, "a", 124.6, true}, {0, "b", 124.4, true}, {1, "a", 124.6, true}, {1, "b", 124.4, true}},
+       "b",
+       1,
+       {"b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,10 +185,10 @@ TEST_F(RegionDiscoveryTest, TheFirstQualifyingRowFillsTheConfiguration) {
       {"a row needing a newer client is skipped",
        ServerList({"127.0.0.1,new.example,7001,30,64,0,999.0.0,0", Row("old.example", 7002)}), "old.example", 7002,
        false, 0},
-      {"hash 0 turns the secure transport off", ServerList({Row("eu1.example", 7001, "0")}), "eu1.example", 7001,
+      {"hash 0 turns the secure transport off", ServerList({Row("eu1.example", 7001, "0")}), "eu1.example", 7001, false,
+       0},
+      {"a hash that is no number turns it off too", ServerList({Row("eu1.example", 7001, "abc")}), "eu1.example", 7001,
        false, 0},
-      {"a hash that is no number turns it off too", ServerList({Row("eu1.example", 7001, "abc")}), "eu1.example",
-       7001, false, 0},
       {"a hash turns it on", ServerList({Row("eu1.example", 7001, "-12345")}), "eu1.example", 7001, true, -12345},
       {"three lines hold no row", ServerList({Row("eu1.example", 7001)}, false), nullptr, 7314, true, 0},
       {"only development rows", ServerList({Row("x-dev-1", 7001)}), nullptr, 7314, true, 0},

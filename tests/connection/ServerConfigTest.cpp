@@ -1,15 +1,13 @@
-#include "connection/ServerConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "connection/ServerConfig.h"
 #include "platform/content/Resources.h"
 #include "platform/services/LogCapture.h"
 #include "platform/services/PlayerPrefs.h"
@@ -113,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"Malformed", R"({"serverIP": "1.2.3.4", "serverPort": )", ConfigData{}, true},
         DocumentCase{"NotAnObject", R"(["serverIP", "1.2.3.4"])", ConfigData{}, true},
         // Members are read in declaration order: those before the bad one stay applied.
-        DocumentCase{"WrongTypeKeepsEarlierFields", R"({"serverRegion": "eu", "serverPort": "7777", "serverIP": "1.2.3.4"})",
+        DocumentCase{"WrongTypeKeepsEarlierFields",
+                     R"({"serverRegion": "eu", "serverPort": "7777", "serverIP": "1.2.3.4"})",
                      With([](ConfigData& d) { d.serverIP = "1.2.3.4"; }), true},
         DocumentCase{"PortWithoutRoomForAllTransports", R"({"serverPort": 65533})", ConfigData{}, true},
         DocumentCase{"FractionalPort", R"({"serverPort": 7777.5})", ConfigData{}, true},
@@ -159,10 +158,11 @@ TEST_F(ServerConfigTest, ShippedDocumentNamesTheLocalServer) {
   EXPECT_FALSE(capture_.Contains(engine::LogLevel::Error, "ServerConfig"));
 
   // Unknown keys are ignored silently, so a misspelt one would go unnoticed.
-  const std::set<std::string> fields = {"serverIP",         "serverPort",   "serverFrameRate", "serverRegion",
-                                        "maxPlayers",       "serverCommonName", "clientCAHash", "encryptUDP",
-                                        "encryptWS",        "plainUDP",     "plainWS"};
-  const auto document = nlohmann::json::parse(std::ifstream(std::filesystem::path(VANTREL_TEST_RESOURCES) / "Config.json"));
+  const std::set<std::string> fields = {"serverIP",   "serverPort",       "serverFrameRate", "serverRegion",
+                                        "maxPlayers", "serverCommonName", "clientCAHash",    "encryptUDP",
+                                        "encryptWS",  "plainUDP",         "plainWS"};
+  const auto document =
+      nlohmann::json::parse(std::ifstream(std::filesystem::path(VANTREL_TEST_RESOURCES) / "Config.json"));
   for (const auto& [key, value] : document.items()) EXPECT_TRUE(fields.contains(key)) << key;
 }
 

@@ -1,5 +1,3 @@
-#include "diagnostics/AndroidUtility.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/AndroidUtility.h"
 #include "platform/services/Application.h"
 #include "platform/services/LogCapture.h"
 #include "platform/services/SystemInfo.h"
@@ -85,7 +84,8 @@ TEST_P(AndroidUtilityDesktopTest, NetworkOfTheDefaultRoute) {
   EXPECT_EQ(AndroidUtility::GetLinkUpstreamBandwidthKbps(), c.expectedKbps);
   EXPECT_EQ(AndroidUtility::GetMobileNetworkOperator(), "--");
   EXPECT_EQ(AndroidUtility::GetApi(), 0);
-  EXPECT_EQ(capture_.Count(engine::LogLevel::Error, "Android request exception: "), c.expectedType == "ERROR" ? 2u : 0u);
+  EXPECT_EQ(capture_.Count(engine::LogLevel::Error, "Android request exception: "),
+            c.expectedType == "ERROR" ? 2u : 0u);
 }
 
 // Rows: Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT.
@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "WIFI", "--", 0},
         DesktopCase{"NoDefaultRoute", "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", "ERROR",
                     "ERROR", 0},
-        DesktopCase{"InterfaceNotListed", "wwan0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "",
-                    "ERROR", "ERROR", 0},
+        DesktopCase{"InterfaceNotListed", "wwan0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", "ERROR",
+                    "ERROR", 0},
         DesktopCase{"RoutingTableUnreadable", std::nullopt, "", "ERROR", "ERROR", 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -128,7 +128,7 @@ TEST_F(AndroidUtilityTest, ErrorLineNamesTheCause) {
 
 class FakeAndroidServices : public AndroidServices {
  public:
-  std::optional<std::string> typeName;  // absent: no active network
+  std::optional<std::string> typeName;       // absent: no active network
   std::optional<std::string> localeCountry;  // absent: no default locale
   int api = 0;
   int apiReads = 0;
@@ -157,8 +157,9 @@ TEST_F(AndroidUtilityTest, MobilePlatformAsksThePhone) {
     const char* gen;
     const char* mobileOperator;
   };
-  for (const Case& c : {Case{"WIFI", 33, "WIFI", "--", "Vodafone DE"}, Case{"MOBILE", 33, "NR", "5G", "Vodafone DE"},
-                        Case{"MOBILE", 32, "MOBILE", "--", "--"}, Case{std::nullopt, 33, "ERROR", "ERROR", "Vodafone DE"}}) {
+  for (const Case& c :
+       {Case{"WIFI", 33, "WIFI", "--", "Vodafone DE"}, Case{"MOBILE", 33, "NR", "5G", "Vodafone DE"},
+        Case{"MOBILE", 32, "MOBILE", "--", "--"}, Case{std::nullopt, 33, "ERROR", "ERROR", "Vodafone DE"}}) {
     SCOPED_TRACE(c.typeName.value_or("none") + " api " + std::to_string(c.api));
     Reset();
     engine::Application::SetMobilePlatform(true);

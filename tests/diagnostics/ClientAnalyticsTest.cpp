@@ -1,17 +1,15 @@
-#include "diagnostics/ClientAnalytics.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "connection/ClientCore.h"
 #include "diagnostics/AndroidUtility.h"
+#include "diagnostics/ClientAnalytics.h"
 #include "diagnostics/JsonLinesAnalyticsSink.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Application.h"
@@ -84,9 +82,7 @@ class ClientAnalyticsTest : public test_support::EngineTest {
   }
 
   // A scene object with the component, started by the next frame.
-  ClientAnalytics* AddComponent() {
-    return engine::GameObject::Create("Analytics")->AddComponent<ClientAnalytics>();
-  }
+  ClientAnalytics* AddComponent() { return engine::GameObject::Create("Analytics")->AddComponent<ClientAnalytics>(); }
   ClientAnalytics* StartComponent(std::shared_ptr<AnalyticsSink> sink) {
     ClientAnalytics::service = std::move(sink);
     ClientAnalytics* analytics = AddComponent();
@@ -123,17 +119,16 @@ TEST_F(ClientAnalyticsTest, SendsEventsWithTheirParametersOnceInitialised) {
 
   RaiseEveryEvent();
 
-  const std::vector<std::string> expected = {
-      "event ConnectionEstablished network=ETHERNET generation=-- operator=--",
-      "event ConnectionFailed reason=Timed out",
-      "event Success_DTLS",
-      "event Fail_UDP",
-      "event HandsakeOK_B",
-      "event HandsakeFAIL_A",
-      "event QualitySession",
-      "event ATT_IDFA_Allowed",
-      "event ATT_IDFA_Denied",
-      "user_id 4294967297"};
+  const std::vector<std::string> expected = {"event ConnectionEstablished network=ETHERNET generation=-- operator=--",
+                                             "event ConnectionFailed reason=Timed out",
+                                             "event Success_DTLS",
+                                             "event Fail_UDP",
+                                             "event HandsakeOK_B",
+                                             "event HandsakeFAIL_A",
+                                             "event QualitySession",
+                                             "event ATT_IDFA_Allowed",
+                                             "event ATT_IDFA_Denied",
+                                             "user_id 4294967297"};
   EXPECT_EQ(sink->calls, expected);
   EXPECT_TRUE(log.Contains("EventConnectionFailed(Timed out)"));
 }

@@ -1,8 +1,6 @@
 // The statistics the core records: the full and circular lists, the medians and their texts, and the
 // device and network summaries written to the console.
 
-#include "diagnostics/ClientStats.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/AndroidUtility.h"
+#include "diagnostics/ClientStats.h"
 #include "platform/services/Application.h"
 #include "platform/services/SystemInfo.h"
 
@@ -78,11 +77,11 @@ TEST_F(ClientStatsTest, MediansOfTheLastEntries) {
     int32_t median;
   };
   const Case cases[] = {
-      {{10, 11}, 2, 10},        // even count: truncating mean
-      {{9, 1, 5}, 3, 5},        // odd count: the middle entry
-      {{100, 3, 1, 2}, 3, 2},   // only the last `frames` entries count
-      {{10, 11}, 3, 0},         // too few entries
-      {{-3, 0}, 2, -1},         // the mean truncates toward zero
+      {{10, 11}, 2, 10},       // even count: truncating mean
+      {{9, 1, 5}, 3, 5},       // odd count: the middle entry
+      {{100, 3, 1, 2}, 3, 2},  // only the last `frames` entries count
+      {{10, 11}, 3, 0},        // too few entries
+      {{-3, 0}, 2, -1},        // the mean truncates toward zero
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stats.MedianLast50(c.values, c.frames), c.median) << ::testing::PrintToString(c.values);

@@ -10,15 +10,14 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "server/DevServerProcess.h"
 #include "support/TempDir.h"
@@ -39,9 +38,7 @@ constexpr double kWalkDeadline = 45;
 // Far enough that the avatar has clearly walked, not just settled.
 constexpr float kWalkDistance = 1.0f;
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -87,7 +84,7 @@ class ClientEndToEndTest : public ::testing::Test {
 
   void StartClient(std::vector<std::string> extra) {
     std::vector<std::string> args{"--data-dir", (dir / "client").string(), "--status-json", "--log-level", "info",
-                                  "--seconds", kClientTimeLimit};
+                                  "--seconds",  kClientTimeLimit};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_TRUE(client().Spawn(VANTREL_CLIENT_PATH, args, dir / "client-stderr.txt"));
   }
@@ -112,7 +109,8 @@ class ClientEndToEndTest : public ::testing::Test {
 
   std::optional<std::string> WaitForPrefix(DevServerProcess& child, const std::string& prefix, double seconds,
                                            size_t from = 0, size_t* at = nullptr) {
-    return WaitFor(child, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, seconds, from, at);
+    return WaitFor(
+        child, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, seconds, from, at);
   }
 
   // The first JSON status from `from` on that `accept` takes.
@@ -201,9 +199,12 @@ INSTANTIATE_TEST_SUITE_P(EveryTransport, ClientTransportTest, ::testing::Values(
                          [](const auto& p) { return std::string(p.param); });
 
 TEST_F(ClientEndToEndTest, BadOptionsEndWithStatusTwoAndAReason) {
-  const std::vector<std::vector<std::string>> cases{
-      {"--server", "nowhere"}, {"--server", "127.0.0.1:65533"}, {"--transport", "pigeon"},
-      {"--ca-file", (dir / "absent.pem").string()}, {"--hub-list", "ftp://hub/list.json"}, {"--no-such-option"}};
+  const std::vector<std::vector<std::string>> cases{{"--server", "nowhere"},
+                                                    {"--server", "127.0.0.1:65533"},
+                                                    {"--transport", "pigeon"},
+                                                    {"--ca-file", (dir / "absent.pem").string()},
+                                                    {"--hub-list", "ftp://hub/list.json"},
+                                                    {"--no-such-option"}};
   for (const auto& options : cases) {
     ForgetClient();
     StartClient(options);
@@ -230,8 +231,8 @@ TEST_F(ClientEndToEndTest, WithoutPlainUdpTheHubRaceClientFallsBackToDtls) {
 
 TEST_F(ClientEndToEndTest, TheDownloadedCertificateIsCachedForTheNextStart) {
   StartServer();
-  const std::vector<std::string> options{"--config", EmptyConfig(), "--hub-list", HubListAddress(),
-                                         "--transport", "dtls", "--join", "player"};
+  const std::vector<std::string> options{"--config",    EmptyConfig(), "--hub-list", HubListAddress(),
+                                         "--transport", "dtls",        "--join",     "player"};
   StartClient(options);
   const auto downloaded = WaitForPrefix(client(), "console Downloaded ClientCA", kDeadline);
   ASSERT_TRUE(downloaded) << "the built-in CA should not match the dev server's";
@@ -267,8 +268,8 @@ class ClientRefusalTest : public ClientEndToEndTest, public ::testing::WithParam
 TEST_P(ClientRefusalTest, ShowsTheRefusalAndLeavesForTheWorldPicker) {
   const Refusal& refusal = GetParam();
   StartServer(refusal.serverOptions);
-  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player", "--dialog-answer",
-               refusal.answer});
+  StartClient(
+      {"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player", "--dialog-answer", refusal.answer});
   if (!refusal.admin.empty()) {
     const auto playing = WaitForPrefix(server, "playing client=", kDeadline);
     ASSERT_TRUE(playing);
@@ -288,10 +289,16 @@ TEST_P(ClientRefusalTest, ShowsTheRefusalAndLeavesForTheWorldPicker) {
 INSTANTIATE_TEST_SUITE_P(
     Stages9To12, ClientRefusalTest,
     ::testing::Values(
-        Refusal{"VersionMismatch", {"--app-version-min", "99.0.0"}, "",
-                "Connection Refused:\\nYou need to update your client app to join this server [Update|Not now]", "1"},
-        Refusal{"ServerFull", {"--max-players", "0"}, "",
-                "Connection Refused:\\nThe server is full\\nTry again later or another server [OK]", "0"},
+        Refusal{"VersionMismatch",
+                {"--app-version-min", "99.0.0"},
+                "",
+                "Connection Refused:\\nYou need to update your client app to join this server [Update|Not now]",
+                "1"},
+        Refusal{"ServerFull",
+                {"--max-players", "0"},
+                "",
+                "Connection Refused:\\nThe server is full\\nTry again later or another server [OK]",
+                "0"},
         Refusal{"ShuttingDown", {}, "shutdown", "Connection Refused:\\nThe server is shutting down [OK]", "0"},
         Refusal{"Kicked", {}, "kick {client}", "Connection Refused:\\nYou were kicked from the server [OK]", "0"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -311,12 +318,12 @@ TEST_F(ClientEndToEndTest, AStoppedFeedShowsTheConnectionDownDialogOnceUntilStat
 
   // States come again: the feed is no longer interrupted and frames keep arriving.
   size_t resumedAt = 0;
-  const auto resumed = WaitForStatus([](const json& s) { return !s["interrupted"].get<bool>(); }, kDeadline, dialogAt,
-                                     &resumedAt);
+  const auto resumed =
+      WaitForStatus([](const json& s) { return !s["interrupted"].get<bool>(); }, kDeadline, dialogAt, &resumedAt);
   ASSERT_TRUE(resumed);
   const int frames = (*resumed)["framesReceived"].get<int>();
-  EXPECT_TRUE(WaitForStatus([&](const json& s) { return s["framesReceived"].get<int>() > frames; }, kDeadline,
-                            resumedAt));
+  EXPECT_TRUE(
+      WaitForStatus([&](const json& s) { return s["framesReceived"].get<int>() > frames; }, kDeadline, resumedAt));
   EXPECT_FALSE(WaitForPrefix(client(), "dialog ", 0, dialogAt + 1)) << "the dialog was opened again";
   const std::string log = ReadFile(dir / "client-stderr.txt");
   EXPECT_TRUE(Contains(log, "Dialog closed")) << "the dialog did not close";

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventAnim.h"
 #include "events/EventMaterial.h"
@@ -25,6 +23,8 @@
 #include "platform/components/MeshRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/SceneState.h"
 #include "support/EngineFixture.h"
 #include "support/ReceiverStatics.h"
@@ -134,8 +134,11 @@ TEST_F(AssetEventsTest, VolumeAndLoopComeFromOneByte) {
     float volume;
     bool loop;
   };
-  const Case cases[] = {{255, 254.0f / 255.0f, true}, {128, 0.0f, true}, {63, 126.0f / 255.0f, false},
-                        {0, 0.0f, false}, {127, 254.0f / 255.0f, false}};
+  const Case cases[] = {{255, 254.0f / 255.0f, true},
+                        {128, 0.0f, true},
+                        {63, 126.0f / 255.0f, false},
+                        {0, 0.0f, false},
+                        {127, 254.0f / 255.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.volumeLoop));
     EventSound sound;
@@ -353,7 +356,8 @@ TEST_F(AssetEventsTest, AnimationTurnsOnItsParameterAndAnObjectWithoutAnimatorIs
   EXPECT_TRUE(anim.Execute());
   EXPECT_TRUE(animator->GetBool("Run"));
   EXPECT_FALSE(animator->GetBool("Walk"));
-  EXPECT_TRUE(log.Contains("ConsoleMessage: [" + std::to_string(sync->objId) + "]: Playing Anim Run on Dancer (4 bytes)"));
+  EXPECT_TRUE(
+      log.Contains("ConsoleMessage: [" + std::to_string(sync->objId) + "]: Playing Anim Run on Dancer (4 bytes)"));
   anim.anim_id = 255;
   EXPECT_TRUE(anim.Execute());
   EXPECT_FALSE(animator->GetBool("Run"));

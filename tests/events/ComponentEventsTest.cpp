@@ -205,8 +205,10 @@ TEST_F(ComponentEventsTest, EnableOutOfRangeWaitsSilentlyAndWithoutEnabledProper
     SCOPED_TRACE(c.what);
     log.Clear();
     EXPECT_EQ(Enable(doorId, false, c.index).Execute(), c.done);
-    if (c.console) EXPECT_TRUE(Console(c.console));
-    else EXPECT_FALSE(log.Contains("ConsoleMessage:"));
+    if (c.console)
+      EXPECT_TRUE(Console(c.console));
+    else
+      EXPECT_FALSE(log.Contains("ConsoleMessage:"));
   }
   EXPECT_TRUE(EventComponentEnable::defaultValues.empty());
 }
@@ -278,15 +280,18 @@ TEST_F(ComponentEventsTest, NameTagTextKeepsTheNicknameMap) {
     const char* nickname;  // nullptr: the tag has no entry
   };
   const Step steps[] = {
-      {tagId, "Ann", "Ann"}, {tagId, "Disconnected", nullptr}, {tagId, "Bea", "Bea"},
-      {tagId, "", nullptr},  {tagId, "Cy", "Cy"},              {doorId, "Dee", "Cy"},  // not a name tag
+      {tagId, "Ann", "Ann"}, {tagId, "Disconnected", nullptr},
+      {tagId, "Bea", "Bea"}, {tagId, "", nullptr},
+      {tagId, "Cy", "Cy"},   {doorId, "Dee", "Cy"},  // not a name tag
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.value);
     EXPECT_TRUE(SetProperty(s.id, "text", s.value).Execute());
     const auto& map = EventComponentSetProperty::mapNicknames;
-    if (s.nickname) EXPECT_EQ(map.at(tagId), s.nickname);
-    else EXPECT_FALSE(map.contains(tagId));
+    if (s.nickname)
+      EXPECT_EQ(map.at(tagId), s.nickname);
+    else
+      EXPECT_FALSE(map.contains(tagId));
     EXPECT_FALSE(map.contains(doorId));
   }
   EventComponentSetProperty::ResetAllToInitialState();
@@ -313,8 +318,10 @@ TEST_F(ComponentEventsTest, SetPropertyWaitsForTargetsItCannotResolve) {
     engine::Component* component = nullptr;
     EXPECT_EQ(c.event.GetProperty(component), nullptr);
     EXPECT_FALSE(c.event.Execute());
-    if (c.console) EXPECT_TRUE(Console(c.console));
-    else EXPECT_FALSE(log.Contains("ConsoleMessage:"));
+    if (c.console)
+      EXPECT_TRUE(Console(c.console));
+    else
+      EXPECT_FALSE(log.Contains("ConsoleMessage:"));
   }
   EXPECT_TRUE(EventComponentSetProperty::defaultValues.empty());
   EXPECT_EQ(gadget->text, "start");
@@ -327,8 +334,9 @@ TEST_F(ComponentEventsTest, SetPropertyLogsAndReportsAFailedSetWithoutRetry) {
   EXPECT_TRUE(Console("Door<Gadget>.score=5"));
 
   EXPECT_TRUE(SetProperty(doorId, "isActiveAndEnabled", "False").Execute());
-  EXPECT_TRUE(Console("SetProperty: Exception setting value on property isActiveAndEnabled: "
-                      "Property set method not found."));
+  EXPECT_TRUE(
+      Console("SetProperty: Exception setting value on property isActiveAndEnabled: "
+              "Property set method not found."));
 }
 
 TEST_F(ComponentEventsTest, SetPropertyOnANullReferenceAppliesAndResetsToNull) {
@@ -355,9 +363,19 @@ TEST_F(ComponentEventsTest, BindPropertyRefusesTargetsAndValuesItCannotUse) {
   };
   const Case cases[] = {
       {"object", kMissingId, kGadget, "score", {}, LogLevel::Error, "SetProperty: objID 42 not found!"},
-      {"component", doorId, kMissingIndex, "score", {}, LogLevel::Error,
+      {"component",
+       doorId,
+       kMissingIndex,
+       "score",
+       {},
+       LogLevel::Error,
        "SetProperty: Component # 9 not found on Door"},
-      {"property", doorId, kGadget, "Score", {}, LogLevel::Error,
+      {"property",
+       doorId,
+       kGadget,
+       "Score",
+       {},
+       LogLevel::Error,
        "SetProperty: Property Score not found on Door<Gadget>"},
       {"value", doorId, kGadget, "score", engine::ToValue(std::string("abc")), LogLevel::Info,
        "failed to parse abc as Int32"},
@@ -431,13 +449,17 @@ TEST_F(ComponentEventsTest, SetPropertyPropertyReportsWhatIsMissingAndIsDropped)
   };
   const Case cases[] = {
       {"object", SetInner(kMissingId, "settings", "volume", "1"), {"SetPropertyProperty: objID 42 not found!"}, 0},
-      {"component", SetInner(doorId, "settings", "volume", "1", kMissingIndex),
-       {"ConsoleMessage: GetPropertyProperty: Component # 9 not found on Door"}, 0},
-      {"second property", SetInner(doorId, "settings", "loudness", "1"),
+      {"component",
+       SetInner(doorId, "settings", "volume", "1", kMissingIndex),
+       {"ConsoleMessage: GetPropertyProperty: Component # 9 not found on Door"},
+       0},
+      {"second property",
+       SetInner(doorId, "settings", "loudness", "1"),
        {"ConsoleMessage: GetPropertyProperty: Error property2_hash " + second + " not found on Door<Gadget>.settings",
         "ConsoleMessage: " + firstMissing},
        2},
-      {"first property", SetInner(doorId, "setting", "volume", "1"),
+      {"first property",
+       SetInner(doorId, "setting", "volume", "1"),
        {"ConsoleMessage: GetPropertyProperty: Error property_hash " + std::to_string(NameHash("setting")) +
         " not found on Door<Gadget>"},
        1},
@@ -454,8 +476,9 @@ TEST_F(ComponentEventsTest, SetPropertyPropertyReportsWhatIsMissingAndIsDropped)
 
 TEST_F(ComponentEventsTest, SetPropertyPropertyOnANullHolderReportsTheFailure) {
   EXPECT_TRUE(SetInner(doorId, "spare", "volume", "2").Execute());
-  EXPECT_TRUE(Console("SetPropertyProperty: Exception setting value on property Door<Gadget>.spare.volume: "
-                      "Non-static property requires a target."));
+  EXPECT_TRUE(
+      Console("SetPropertyProperty: Exception setting value on property Door<Gadget>.spare.volume: "
+              "Non-static property requires a target."));
 }
 
 // ---- invoke-method ----
@@ -553,8 +576,8 @@ TEST_F(ComponentEventsTest, ClientStateExposesItsFourPropertiesInOrder) {
     const char* name;
     bool settable;
   };
-  const Expected expected[] = {{"playerID", true}, {"nickNameDefault", false}, {"nickNameDisplay", false},
-                               {"clientUIMode", true}};
+  const Expected expected[] = {
+      {"playerID", true}, {"nickNameDefault", false}, {"nickNameDisplay", false}, {"clientUIMode", true}};
   const auto& properties = ClientStateType::StaticType().properties();
   ASSERT_EQ(properties.size(), std::size(expected));
   for (size_t i = 0; i < properties.size(); ++i) {

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventAnim.h"
 #include "events/EventComponentSetProperty.h"
@@ -36,6 +34,8 @@
 #include "platform/content/SceneManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/ClientState.h"
 #include "replication/NameHash.h"
 #include "replication/SceneState.h"

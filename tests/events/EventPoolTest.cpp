@@ -1,7 +1,6 @@
-#include "events/EventPool.h"
-
 #include <gtest/gtest.h>
 
+#include "events/EventPool.h"
 #include "events/SceneEvent.h"
 #include "platform/services/LogCapture.h"
 

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
@@ -37,6 +35,8 @@
 #include "events/EventWorldSize.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 
 using namespace VantrelSync;
 
@@ -105,21 +105,25 @@ struct RecordCase {
 // 100 = 00 00 C8 42, -100 = 00 00 C8 C2.
 std::vector<RecordCase> RecordCases() {
   return {
-      {"LoadScene", Make<EventLoadScene>([](auto& e) { e.scene_name = "Arena"; }),
+      {"LoadScene",
+       Make<EventLoadScene>([](auto& e) { e.scene_name = "Arena"; }),
        {0x00, 0x05, 'A', 'r', 'e', 'n', 'a'}},
-      {"InstantiatePrefabPool", Make<EventInstantiatePrefabPool>([](auto& e) {
+      {"InstantiatePrefabPool",
+       Make<EventInstantiatePrefabPool>([](auto& e) {
          e.prefab = "Ball";
          e.count = 3;
        }),
        {0x01, 0x04, 'B', 'a', 'l', 'l', 0x03, 0x00}},
-      {"InstantiatePrefab", Make<EventInstantiatePrefab>([](auto& e) {
+      {"InstantiatePrefab",
+       Make<EventInstantiatePrefab>([](auto& e) {
          e.prefab = "Ball";
          e.name = "Ball_7";
        }),
        {0x02, 0x04, 'B', 'a', 'l', 'l', 0x06, 'B', 'a', 'l', 'l', '_', '7'}},
       {"ResyncTime", Make<EventResyncTime>([](auto& e) { e.delay_ms = 40; }), {0x03, 0x28}},
       // w < 0 goes out as the same rotation with x, y, z negated.
-      {"Avatar", Make<EventAvatar>([](auto& e) {
+      {"Avatar",
+       Make<EventAvatar>([](auto& e) {
          e.avatarID = 7;
          e.clientID = -3;
          e.playerID = 0x0A000001'0000002Aull;
@@ -127,16 +131,18 @@ std::vector<RecordCase> RecordCases() {
          e.rot = {0.5f, 0.5f, 0.5f, -0.5f};
          e.clientUIMode = 3;
        }),
-       {0x04, 0x07, 0x00, 0xFD, 0xFF, 0x2A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00,
-        0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x00,
-        0xBF, 0x00, 0x00, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF, 0x03}},
-      {"Anim", Make<EventAnim>([](auto& e) {
+       {0x04, 0x07, 0x00, 0xFD, 0xFF, 0x2A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A,
+        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00,
+        0x00, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF, 0x00, 0x00, 0x00, 0xBF, 0x03}},
+      {"Anim",
+       Make<EventAnim>([](auto& e) {
          e.obj_id = 7;
          e.anim_id = 255;
        }),
        {0x05, 0x07, 0x00, 0xFF}},
       // Over x -100..100 the origin is code 32767; y 150 is clamped to the top of 0..50; z -100 is 0.
-      {"Sound", Make<EventSound>([](auto& e) {
+      {"Sound",
+       Make<EventSound>([](auto& e) {
          e.obj_id = 2;
          e.clip_id = 4;
          e.volume_loop = 0x85;
@@ -144,12 +150,14 @@ std::vector<RecordCase> RecordCases() {
        }),
        {0x06, 0x02, 0x00, 0x04, 0x00, 0x85, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x00}},
       {"SoundStop", Make<EventSoundStop>([](auto& e) { e.obj_id = -2; }), {0x07, 0xFE, 0xFF}},
-      {"Material", Make<EventMaterial>([](auto& e) {
+      {"Material",
+       Make<EventMaterial>([](auto& e) {
          e.obj_id = 3;
          e.material_id = 254;
        }),
        {0x08, 0x03, 0x00, 0xFE}},
-      {"ComponentSetProperty", Make<EventComponentSetProperty>([](auto& e) {
+      {"ComponentSetProperty",
+       Make<EventComponentSetProperty>([](auto& e) {
          e.obj_id = 0x1234;
          e.component_idx = 3;
          e.property_hash = 0x11223344;
@@ -157,28 +165,33 @@ std::vector<RecordCase> RecordCases() {
        }),
        {0x09, 0x34, 0x12, 0x03, 0x44, 0x33, 0x22, 0x11, 0x02, 'O', 'n'}},
       // The second hash follows the string field.
-      {"ComponentSetPropertyProperty", Make<EventComponentSetPropertyProperty>([](auto& e) {
+      {"ComponentSetPropertyProperty",
+       Make<EventComponentSetPropertyProperty>([](auto& e) {
          e.obj_id = 5;
          e.component_idx = 1;
          e.property_hash = -2;
          e.property2_hash = 0x01020304;
        }),
        {0x0A, 0x05, 0x00, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x04, 0x03, 0x02, 0x01}},
-      {"ComponentInvokeMethod", Make<EventComponentInvokeMethod>([](auto& e) {
+      {"ComponentInvokeMethod",
+       Make<EventComponentInvokeMethod>([](auto& e) {
          e.obj_id = 300;
          e.component_idx = 4;
          e.method_hash = 0x7FFFFFFF;
        }),
        {0x0B, 0x2C, 0x01, 0x04, 0xFF, 0xFF, 0xFF, 0x7F}},
-      {"ComponentInvokeMethodWithArgs", Make<EventComponentInvokeMethodWithArgs>([](auto& e) {
+      {"ComponentInvokeMethodWithArgs",
+       Make<EventComponentInvokeMethodWithArgs>([](auto& e) {
          e.obj_id = 1;
          e.method_hash = 1;
          e.args = "1,2";
        }),
        {0x0C, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, '1', ',', '2'}},
-      {"ClientUIAction", Make<EventClientUIAction>([](auto& e) { e.action = "Join"; }),
+      {"ClientUIAction",
+       Make<EventClientUIAction>([](auto& e) { e.action = "Join"; }),
        {0x0D, 0x04, 'J', 'o', 'i', 'n'}},
-      {"ClientStateSetProperty", Make<EventClientStateSetProperty>([](auto& e) {
+      {"ClientStateSetProperty",
+       Make<EventClientStateSetProperty>([](auto& e) {
          e.property_hash = 0x0A0B0C0D;
          e.value = "3";
        }),
@@ -188,17 +201,19 @@ std::vector<RecordCase> RecordCases() {
       {"PlayerState", Make<EventPlayerState>([](auto& e) { e.state = 1; }), {0x10, 0x01}},
       {"Nickname", Make<EventNickname>([](auto& e) { e.nickname = "Ann"; }), {0x11, 0x03, 'A', 'n', 'n'}},
       {"ResetFrameCount", Make<EventResetFrameCount>([](auto&) {}), {0x12}},
-      {"WorldSize", Make<EventWorldSize>([](auto&) {}),
-       {0x13, 0x00, 0x00, 0xC8, 0xC2, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC8, 0xC2,
-        0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0xC8, 0x42}},
+      {"WorldSize", Make<EventWorldSize>([](auto&) {}), {0x13, 0x00, 0x00, 0xC8, 0xC2, 0x00, 0x00, 0x00, 0x00,
+                                                         0x00, 0x00, 0xC8, 0xC2, 0x00, 0x00, 0xC8, 0x42, 0x00,
+                                                         0x00, 0x48, 0x42, 0x00, 0x00, 0xC8, 0x42}},
       // The client writes true as 255.
-      {"ComponentEnable", Make<EventComponentEnable>([](auto& e) {
+      {"ComponentEnable",
+       Make<EventComponentEnable>([](auto& e) {
          e.obj_id = -1;
          e.component_idx = 2;
          e.value = true;
        }),
        {0x14, 0xFF, 0xFF, 0x02, 0xFF}},
-      {"ComponentEnableWithPosition", Make<EventComponentEnableWithPosition>([](auto& e) {
+      {"ComponentEnableWithPosition",
+       Make<EventComponentEnableWithPosition>([](auto& e) {
          e.obj_id = 10;
          e.pos = {1.0f, -2.0f, 0.5f};
        }),

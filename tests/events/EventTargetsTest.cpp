@@ -1,5 +1,3 @@
-#include "events/EventTargets.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
+#include "events/EventTargets.h"
 #include "platform/components/AudioSource.h"
 #include "platform/components/Collider.h"
 #include "platform/components/Joint.h"
@@ -41,7 +40,8 @@ TEST(EventTargetsTest, ObjectIdIsLowByteThenHighByte) {
     uint8_t high;
     int16_t id;
   };
-  for (const Case c : {Case{0x34, 0x12, 4660}, Case{0xFF, 0xFF, -1}, Case{0xFE, 0x1F, 8190}, Case{0x00, 0x80, -32768}}) {
+  for (const Case c :
+       {Case{0x34, 0x12, 4660}, Case{0xFF, 0xFF, -1}, Case{0xFE, 0x1F, 8190}, Case{0x00, 0x80, -32768}}) {
     SCOPED_TRACE(c.id);
     const std::array<uint8_t, 2> bytes{c.low, c.high};
     PacketReader reader(bytes);
@@ -121,7 +121,8 @@ TEST_F(EventTargetsBindTest, MissingComponentIsLoggedAndNotBound) {
   TargetEvent event;
   event.component_idx = 6;
   EXPECT_FALSE(event.BindComponent(door, "AudioSource"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "BindComponent: Component AudioSource not found on Door searched: 2"));
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Error, "BindComponent: Component AudioSource not found on Door searched: 2"));
   EXPECT_EQ(event.component_idx, 6);
   EXPECT_EQ(event.client_idx_offset, 0);
 }
@@ -165,8 +166,9 @@ TEST(EventTargetsTest, MembersAreFoundByTheHashOfTheirNames) {
     size_t arguments;
     bool found;
   };
-  for (const MethodCase& c : {MethodCase{"Add", 2, true}, MethodCase{"Add", 1, false}, MethodCase{"Fail", 0, true},
-                              MethodCase{"Twice", 1, true}, MethodCase{"Rename", 0, false}, MethodCase{"speed", 0, false}}) {
+  for (const MethodCase& c :
+       {MethodCase{"Add", 2, true}, MethodCase{"Add", 1, false}, MethodCase{"Fail", 0, true},
+        MethodCase{"Twice", 1, true}, MethodCase{"Rename", 0, false}, MethodCase{"speed", 0, false}}) {
     SCOPED_TRACE(testing::Message() << c.name << "/" << c.arguments);
     const engine::MethodInfo* method = FindMethodByHash(derived, NameHash(c.name), c.arguments);
     EXPECT_EQ(method != nullptr, c.found);

@@ -1,9 +1,9 @@
-#include "events/EventType.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "events/EventType.h"
 
 using namespace VantrelSync;
 

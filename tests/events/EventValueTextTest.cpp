@@ -1,5 +1,3 @@
-#include "events/EventValueText.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "events/EventValueText.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/reflection/TypeOf.h"
@@ -149,19 +148,25 @@ TEST(EventValueTextTest, StringToObjectReportsWhatDoesNotParse) {
   };
   const std::string overflow = "Value was either too large or too small for ";
   for (const Case& c : {
-           Case{"yes", BuiltinTypes::Bool(), "failed to parse yes as Boolean e:String 'yes' was not recognized as a valid Boolean."},
-           Case{"12a", BuiltinTypes::Int32(), "failed to parse 12a as Int32 e:Input string was not in a correct format."},
+           Case{"yes", BuiltinTypes::Bool(),
+                "failed to parse yes as Boolean e:String 'yes' was not recognized as a valid Boolean."},
+           Case{"12a", BuiltinTypes::Int32(),
+                "failed to parse 12a as Int32 e:Input string was not in a correct format."},
            Case{"", BuiltinTypes::Int32(), "failed to parse  as Int32 e:Input string was not in a correct format."},
-           Case{"2147483648", BuiltinTypes::Int32(), "as Int32 e:Value was either too large or too small for an Int32."},
-           Case{"256", BuiltinTypes::UInt8(), "as Byte e:Value was either too large or too small for an unsigned byte."},
+           Case{"2147483648", BuiltinTypes::Int32(),
+                "as Int32 e:Value was either too large or too small for an Int32."},
+           Case{"256", BuiltinTypes::UInt8(),
+                "as Byte e:Value was either too large or too small for an unsigned byte."},
            Case{"-1", BuiltinTypes::UInt32(), "as UInt32 e:Value was either too large or too small for a UInt32."},
            Case{"-129", BuiltinTypes::Int8(), "as SByte e:Value was either too large or too small for a signed byte."},
            Case{"99999999999999999999", BuiltinTypes::UInt64(), "as UInt64 e:Value was either too large"},
-           Case{"2147483648", engine::TypeOf<Mood>(), "as Mood e:Value was either too large or too small for an Int32."},
+           Case{"2147483648", engine::TypeOf<Mood>(),
+                "as Mood e:Value was either too large or too small for an Int32."},
            Case{"ab", BuiltinTypes::Char(), "as Char e:String must be exactly one character long."},
            Case{"1.5.2", BuiltinTypes::Single(), "failed to parse 1.5.2 as Single e:Input string"},
            Case{"inf", BuiltinTypes::Double(), "as Double e:Input string"},
-           Case{"1;2", BuiltinTypes::Vector3(), "failed to parse 1;2 as Vector3 e:Index was outside the bounds of the array."},
+           Case{"1;2", BuiltinTypes::Vector3(),
+                "failed to parse 1;2 as Vector3 e:Index was outside the bounds of the array."},
            Case{"1;x", BuiltinTypes::Vector2(), "failed to parse 1;x as Vector2 e:Input string"},
            Case{"300;0;0", BuiltinTypes::Color(), "failed to parse 300;0;0 as Color e:" /* channel beyond a byte */},
        }) {
@@ -184,15 +189,15 @@ TEST(EventValueTextTest, StringToObjectReportsUnsupportedTypes) {
     SCOPED_TRACE(c.text);
     engine::LogCapture log;
     EXPECT_TRUE(StringToObject(c.text, c.type).isNone());
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "StringToObject: parameter type " + c.type.name() +
-                                                  " not supported. arg=" + c.text));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "StringToObject: parameter type " + c.type.name() + " not supported. arg=" + c.text));
   }
 }
 
 TEST(EventValueTextTest, VectorsColoursAndNumbersSurviveARoundTrip) {
-  for (const Value& value : {ToValue(Vector3(-1.25f, 0, 99.5f)), ToValue(Vector2(3, -0.5f)),
-                             ToValue(engine::Color(1, 0.2f, 0, 1)), ToValue(1.005f), ToValue(-3.75e-7f),
-                             ToValue(int16_t{-300}), ToValue(Mood::Busy), ToValue(true)}) {
+  for (const Value& value :
+       {ToValue(Vector3(-1.25f, 0, 99.5f)), ToValue(Vector2(3, -0.5f)), ToValue(engine::Color(1, 0.2f, 0, 1)),
+        ToValue(1.005f), ToValue(-3.75e-7f), ToValue(int16_t{-300}), ToValue(Mood::Busy), ToValue(true)}) {
     const std::string text = ObjectToString(value);
     SCOPED_TRACE(text);
     EXPECT_TRUE(StringToObject(text, *value.type()) == value);
@@ -238,7 +243,8 @@ TEST_F(EventValueTextObjectTest, SceneObjectTextResolvesThroughTheRegistry) {
   EXPECT_TRUE(StringToObject("4096", type).isNone());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "StringToObject: parameter type GameObject not supported. arg=4096"));
   EXPECT_TRUE(StringToObject("40000", type).isNone());
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "failed to parse 40000 as GameObject e:Value was either too large or too small for an Int16."));
+  EXPECT_TRUE(log.Contains(
+      LogLevel::Error, "failed to parse 40000 as GameObject e:Value was either too large or too small for an Int16."));
 }
 
 }  // namespace

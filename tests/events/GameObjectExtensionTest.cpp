@@ -1,10 +1,9 @@
-#include "events/GameObjectExtension.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "events/GameObjectExtension.h"
 #include "platform/components/LineRenderer.h"
 #include "platform/core/GameObject.h"
 #include "support/EngineFixture.h"

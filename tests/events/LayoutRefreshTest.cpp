@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventInstantiatePrefab.h"
@@ -22,6 +20,8 @@
 #include "platform/content/Resources.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITextLabel.h"
@@ -208,8 +208,10 @@ TEST_F(LayoutRefreshTest, TheDemoPlayersNameTagShowsTheNicknameAndKeepsTheMap) {
     Receive({&e});
     EXPECT_EQ(label->text(), s.text);
     const auto& map = EventComponentSetProperty::mapNicknames;
-    if (s.nickname) EXPECT_EQ(map.contains(id) ? map.at(id) : "<none>", s.nickname);
-    else EXPECT_FALSE(map.contains(id));
+    if (s.nickname)
+      EXPECT_EQ(map.contains(id) ? map.at(id) : "<none>", s.nickname);
+    else
+      EXPECT_FALSE(map.contains(id));
   }
   EXPECT_TRUE(receiver->eventsToTryLater.empty());
   EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketReader.h"
-#include "platform/transport/PacketWriter.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
@@ -25,6 +23,8 @@
 #include "platform/core/Transform.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
+#include "platform/transport/PacketReader.h"
+#include "platform/transport/PacketWriter.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/ClientUIMode.h"
@@ -264,8 +264,8 @@ TEST_F(PlayerEventsTest, AvatarRotationWIsTheNonNegativeRootOrZero) {
 TEST_F(PlayerEventsTest, ResyncTimeReachesTheReceiverWithItsDelay) {
   struct Case {
     uint8_t delay;
-    double gameTime;           // client clock afterwards, from 10 s
-    int32_t resetSyncFrames;   // 1 lets the next measurement snap the clock
+    double gameTime;          // client clock afterwards, from 10 s
+    int32_t resetSyncFrames;  // 1 lets the next measurement snap the clock
   };
   const Case cases[] = {{40, 10.0 - 40 * 0.001, 3}, {0, 10.0, 1}};
   for (const Case& c : cases) {

@@ -1,10 +1,9 @@
-#include "events/ReplayAwareMonoBehaviour.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "events/ReplayAwareMonoBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "support/EngineFixture.h"

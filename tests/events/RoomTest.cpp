@@ -1,5 +1,3 @@
-#include "events/VantrelSyncRoom.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
 #include "events/SyncTypes.h"
+#include "events/VantrelSyncRoom.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/components/MeshFilter.h"
 #include "platform/components/MeshRenderer.h"
@@ -110,43 +109,57 @@ TEST_F(RoomTest, BoundsSpanTheSideEdgeMidPointsOfEveryUsableMeshPlusHalfAUnit) {
     Vector3 size;
   };
   const Case cases[] = {
-      {"unit cube at the origin", [](GameObject& room) { MeshObject("Cube", room.transform(), {{}, Unit}); },
-       {0, 0, 0}, {2, 2, 2}},
+      {"unit cube at the origin",
+       [](GameObject& room) {
+         MeshObject("Cube", room.transform(), {{}, Unit});
+       },
+       {0, 0, 0},
+       {2, 2, 2}},
       // Corners would reach 0.707 out; the mid-points of the side edges only 0.354.
       {"cube turned 45 degrees about the vertical",
        [](GameObject& room) {
-         MeshObject("Cube", room.transform(), {{}, Unit})->transform()->SetLocalRotation(
-             engine::Quaternion::Euler(0, 45, 0));
+         MeshObject("Cube", room.transform(), {{}, Unit})
+             ->transform()
+             ->SetLocalRotation(engine::Quaternion::Euler(0, 45, 0));
        },
-       {0, 0, 0}, {1.70711f, 2, 1.70711f}},
+       {0, 0, 0},
+       {1.70711f, 2, 1.70711f}},
       {"off-centre, scaled mesh on the room object itself",
        [](GameObject& room) {
          room.transform()->SetLocalPosition({10, 0, 0});
          room.transform()->SetLocalScale({2, 1, 1});
          room.AddComponent<engine::MeshFilter>()->sharedMesh()->SetBounds(Bounds({0, 1, 0}, {2, 4, 6}));
        },
-       {10, 1, 0}, {5, 5, 7}},
+       {10, 1, 0},
+       {5, 5, 7}},
       {"union of two meshes",
        [](GameObject& room) {
          MeshObject("West", room.transform(), {{-5, 0, 0}, Unit});
          MeshObject("East", room.transform(), {{5, 0, 0}, Unit});
        },
-       {0, 0, 0}, {12, 2, 2}},
+       {0, 0, 0},
+       {12, 2, 2}},
       {"a mesh below an inactive child does not count",
        [](GameObject& room) {
          MeshObject("Kept", room.transform(), {{4, 0, 0}, Unit});
          MeshObject("Hidden", room.transform(), {{-20, 0, 0}, Unit})->SetActive(false);
        },
-       {4, 0, 0}, {2, 2, 2}},
+       {4, 0, 0},
+       {2, 2, 2}},
       {"static and statically batched meshes do not count",
        [](GameObject& room) {
          MeshObject("Static", room.transform(), {{8, 0, 0}, Unit})->isStatic = true;
          GameObject* batched = MeshObject("Batched", room.transform(), {{-8, 0, 0}, Unit});
          batched->AddComponent<engine::MeshRenderer>()->SetIsPartOfStaticBatch(true);
        },
-       {0, 0, 0}, Unit},
-      {"no mesh: a unit box at the origin", [](GameObject& room) { room.transform()->SetLocalPosition({7, 7, 7}); },
-       {0, 0, 0}, Unit},
+       {0, 0, 0},
+       Unit},
+      {"no mesh: a unit box at the origin",
+       [](GameObject& room) {
+         room.transform()->SetLocalPosition({7, 7, 7});
+       },
+       {0, 0, 0},
+       Unit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,12 +249,9 @@ TEST_F(RoomTest, ContainsIncludesTheBoundaryAndHonoursChildrenBoxes) {
     bool shaped;
   };
   const Case cases[] = {
-      {"inside the east-west arm", {2, 0, 0}, true, true},
-      {"on the box's east face", {2.5f, 1, 1}, true, true},
-      {"inside the north arm", {-2, 0, 5}, true, true},
-      {"in the empty corner", {2, 0, 5}, true, false},
-      {"just outside the box", {2.51f, 0, 0}, false, false},
-      {"above the box", {0, 1.01f, 0}, false, false},
+      {"inside the east-west arm", {2, 0, 0}, true, true},   {"on the box's east face", {2.5f, 1, 1}, true, true},
+      {"inside the north arm", {-2, 0, 5}, true, true},      {"in the empty corner", {2, 0, 5}, true, false},
+      {"just outside the box", {2.51f, 0, 0}, false, false}, {"above the box", {0, 1.01f, 0}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,23 +276,39 @@ TEST_F(RoomTest, RoomsTouchWhenTheirBoxesMeetAndShareARootWhereAsked) {
     bool touch;
   };
   const Case cases[] = {
-      {"boxes sharing only a face", {"West/Rooms", {}, cube, false, false}, {"West/Rooms", {2, 0, 0}, cube, false, false},
+      {"boxes sharing only a face",
+       {"West/Rooms", {}, cube, false, false},
+       {"West/Rooms", {2, 0, 0}, cube, false, false},
        true},
       {"a small gap", {"West/Rooms", {}, cube, false, false}, {"West/Rooms", {2.01f, 0, 0}, cube, false, false}, false},
-      {"must share the root, other root", {"West/Rooms", {}, cube, false, true},
-       {"East/Rooms", {2, 0, 0}, cube, false, false}, false},
-      {"must share the root, same root", {"West/Rooms", {}, cube, false, true},
-       {"West/Rooms", {2, 0, 0}, cube, false, false}, true},
-      {"other roots without the flag", {"West/Rooms", {}, cube, false, false},
-       {"East/Rooms", {1, 0, 0}, cube, false, false}, true},
-      {"box in the L's empty corner", {"West/Rooms", {}, LShape, true, false},
-       {"West/Rooms", {2, 0, 4}, cube, false, false}, false},
-      {"box touching the L's arm", {"West/Rooms", {}, LShape, true, false}, {"West/Rooms", {2, 0, 2}, cube, false, false},
+      {"must share the root, other root",
+       {"West/Rooms", {}, cube, false, true},
+       {"East/Rooms", {2, 0, 0}, cube, false, false},
+       false},
+      {"must share the root, same root",
+       {"West/Rooms", {}, cube, false, true},
+       {"West/Rooms", {2, 0, 0}, cube, false, false},
        true},
-      {"children box in the L's empty corner", {"West/Rooms", {}, LShape, true, false},
-       {"West/Rooms", {2, 0, 4}, cube, true, false}, false},
-      {"children box touching the L's arm", {"West/Rooms", {}, LShape, true, false},
-       {"West/Rooms", {2, 0, 2}, cube, true, false}, true},
+      {"other roots without the flag",
+       {"West/Rooms", {}, cube, false, false},
+       {"East/Rooms", {1, 0, 0}, cube, false, false},
+       true},
+      {"box in the L's empty corner",
+       {"West/Rooms", {}, LShape, true, false},
+       {"West/Rooms", {2, 0, 4}, cube, false, false},
+       false},
+      {"box touching the L's arm",
+       {"West/Rooms", {}, LShape, true, false},
+       {"West/Rooms", {2, 0, 2}, cube, false, false},
+       true},
+      {"children box in the L's empty corner",
+       {"West/Rooms", {}, LShape, true, false},
+       {"West/Rooms", {2, 0, 4}, cube, true, false},
+       false},
+      {"children box touching the L's arm",
+       {"West/Rooms", {}, LShape, true, false},
+       {"West/Rooms", {2, 0, 2}, cube, true, false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,11 +332,8 @@ TEST_F(RoomTest, CullingRootIsBelowTheTopObjectAndCullingParentAtTheThirdLevel) 
     const char* parent;  // path of the expected culling parent
   };
   const Case cases[] = {
-      {"", "Room", "Room"},
-      {"A", "A/Room", "A/Room"},
-      {"A/B", "A/B", "A/B/Room"},
-      {"A/B/C", "A/B", "A/B/C"},
-      {"A/B/C/D", "A/B", "A/B/C"},
+      {"", "Room", "Room"},      {"A", "A/Room", "A/Room"},   {"A/B", "A/B", "A/B/Room"},
+      {"A/B/C", "A/B", "A/B/C"}, {"A/B/C/D", "A/B", "A/B/C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parentPath);
@@ -372,8 +395,10 @@ TEST_F(RoomTest, StartConnectsARoomToTheTouchingRoomsThatExistThen) {
   VantrelSyncRoom* a = Room("Level/Rooms", "A", {}, cube);
   VantrelSyncRoom* b = Room("Level/Rooms", "B", {2, 0, 0}, cube);
   // C touches nothing but sees A; A does not see C.
-  VantrelSyncRoom* c = Room("Level/Rooms", "C", {10, 0, 0}, cube, false, [&](VantrelSyncRoom& r) { r.roomAlsoVisible = a; });
-  EXPECT_TRUE(log.Contains("Room.CalculateBounds: A Center: (0.00, 0.00, 0.00), Extents: (1.00, 1.00, 1.00) r=1.7320508"));
+  VantrelSyncRoom* c =
+      Room("Level/Rooms", "C", {10, 0, 0}, cube, false, [&](VantrelSyncRoom& r) { r.roomAlsoVisible = a; });
+  EXPECT_TRUE(
+      log.Contains("Room.CalculateBounds: A Center: (0.00, 0.00, 0.00), Extents: (1.00, 1.00, 1.00) r=1.7320508"));
   EXPECT_EQ(Neighbours(*c), (std::vector<const Cell*>{a->cell.get()}));
   Frame();
 
@@ -396,7 +421,8 @@ TEST_F(RoomTest, StartConnectsARoomToTheTouchingRoomsThatExistThen) {
 TEST_F(RoomTest, AnAlsoVisibleRoomThatTouchesIsListedOnce) {
   const std::vector<Part> cube = {{{}, Unit}};
   VantrelSyncRoom* a = Room("Level/Rooms", "A", {}, cube);
-  VantrelSyncRoom* b = Room("Level/Rooms", "B", {2, 0, 0}, cube, false, [&](VantrelSyncRoom& r) { r.roomAlsoVisible = a; });
+  VantrelSyncRoom* b =
+      Room("Level/Rooms", "B", {2, 0, 0}, cube, false, [&](VantrelSyncRoom& r) { r.roomAlsoVisible = a; });
   Frame();
   EXPECT_EQ(Neighbours(*b), (std::vector<const Cell*>{a->cell.get()}));
 }
@@ -429,8 +455,9 @@ TEST_F(RoomTest, DemoWorldRoomsConnectAsDocumented) {
   EXPECT_EQ(VantrelSyncRoom::allRoomRoots.size(), 1u);
   EXPECT_EQ(VantrelSyncRoom::allRoomRoots[0]->name(), "GameRooms");
 
-  for (const char* door : {"Interactives/GameRooms/Door_Entrance/Door1", "Interactives/GameRooms/Door_HallGallery/Door1",
-                           "Interactives/GameRooms/Door_HallGallery/Door2"})
+  for (const char* door :
+       {"Interactives/GameRooms/Door_Entrance/Door1", "Interactives/GameRooms/Door_HallGallery/Door1",
+        "Interactives/GameRooms/Door_HallGallery/Door2"})
     EXPECT_NE(GameObject::Find(door), nullptr) << door;
 
   engine::Resources::ResetStatics();

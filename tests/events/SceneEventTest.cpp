@@ -1,5 +1,3 @@
-#include "events/SceneEvent.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 
 #include "connection/ClientCore.h"
 #include "events/EventTargets.h"
+#include "events/SceneEvent.h"
 #include "platform/services/LogCapture.h"
 #include "replication/SceneState.h"
 

@@ -150,7 +150,9 @@ TEST_F(SceneEventsTest, AnotherScenesNotificationOnlyLogsAndTheSubscriptionWaits
   EXPECT_EQ(SceneManager::sceneLoaded().count(), subscribedBefore);
   // The count is only reported with the asset warnings on; the physics goes either way.
   EXPECT_FALSE(log.Contains("Destroyed "));
-  EXPECT_TRUE(SceneManager::GetSceneByName("Arena").GetRootGameObjects().at(0)
+  EXPECT_TRUE(SceneManager::GetSceneByName("Arena")
+                  .GetRootGameObjects()
+                  .at(0)
                   ->GetComponentsInChildren<engine::Rigidbody>(true)
                   .empty());
 }

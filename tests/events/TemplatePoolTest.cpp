@@ -260,7 +260,8 @@ TEST_F(TemplateTest, CloneLosesItsOwnPhysicsAndGainsTheSyncComponentItLacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefab);
     WriteTemplate(c.prefab, std::string(R"({"name": ")") + c.prefab + R"(", "components": [
-        {"type": "CharacterController"}, {"type": "Rigidbody"}, {"type": "HingeJoint"}, {"type": ")" + c.extra +
+        {"type": "CharacterController"}, {"type": "Rigidbody"}, {"type": "HingeJoint"}, {"type": ")" +
+                                c.extra +
                                 R"("}],
         "children": [{"name": "Arm", "components": [{"type": "Rigidbody"}, {"type": "HingeJoint"}]}]})");
     EventInstantiatePrefab event;
@@ -277,8 +278,8 @@ TEST_F(TemplateTest, CloneLosesItsOwnPhysicsAndGainsTheSyncComponentItLacks) {
     GameObject* arm = Child(clone, "Arm");
     EXPECT_NE(arm->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_NE(arm->GetComponent<engine::HingeJoint>(), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, std::string("Adding ") + c.added + " to prefab " + c.prefab + " as " +
-                                                 c.prefab + "(Clone)"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Info, std::string("Adding ") + c.added + " to prefab " + c.prefab + " as " + c.prefab + "(Clone)"));
     EXPECT_EQ(IdOf(clone), SceneState::GetObjectId(clone));
     EXPECT_NE(IdOf(clone), -1);
   }

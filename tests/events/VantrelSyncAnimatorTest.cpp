@@ -1,5 +1,3 @@
-#include "events/VantrelSyncAnimator.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
+#include "events/VantrelSyncAnimator.h"
 #include "platform/components/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Instantiate.h"

@@ -1,5 +1,3 @@
-#include "events/WireString.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "events/WireString.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/PacketWriter.h"
 
@@ -35,9 +34,9 @@ TEST(WireStringTest, FieldIsALengthByteAndAtMost255Bytes) {
     int32_t byteCount;
   };
   const std::string ascii300(300, 'x');
-  for (const Case& c : {Case{"", 0, 1}, Case{"abc", 3, 4}, Case{std::string(200, 'y'), 200, 201},
-                        Case{std::string(254, 'z'), 254, 255}, Case{std::string(255, 'z'), 255, 256},
-                        Case{ascii300, 255, 256}}) {
+  for (const Case& c :
+       {Case{"", 0, 1}, Case{"abc", 3, 4}, Case{std::string(200, 'y'), 200, 201}, Case{std::string(254, 'z'), 254, 255},
+        Case{std::string(255, 'z'), 255, 256}, Case{ascii300, 255, 256}}) {
     SCOPED_TRACE(c.text.size());
     const std::vector<uint8_t> bytes = Sent(c.text);
     ASSERT_EQ(bytes.size(), c.sentLength + 1);

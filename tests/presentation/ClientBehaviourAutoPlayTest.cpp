@@ -153,7 +153,7 @@ TEST_F(ClientBehaviourAutoPlayTest, SteersInTheMainCamerasView) {
       {0, Vector3(0, 0, 10), Vector2(0, 0), Vector2(0, 1)},
       {90, Vector3(0, 0, 10), Vector2(0, 0), Vector2(-1, 0)},
       {90, Vector3(10, 0, 0), Vector2(0, 0), Vector2(0, 1)},
-      {180, Vector3(10, 7, 0), Vector2(0, 0), Vector2(-1, 0)},  // height does not count
+      {180, Vector3(10, 7, 0), Vector2(0, 0), Vector2(-1, 0)},        // height does not count
       {-90, Vector3(0, 0, 10), Vector2(-0.4f, 0.5f), Vector2(1, 0)},  // added to what the input made
   };
   DoorControl* door = Door("Door", Vector3::zero());

@@ -249,10 +249,10 @@ TEST_F(ClientCameraTest, DyingOrbitsTheProxyWhichClosesFiveTimesTheFrameTimeOfIt
     Vector3 proxy;
   };
   const std::vector<Step> steps = {
-      {0.1, {8, 0, 0}, {4, 0, 0}},              // half the way
+      {0.1, {8, 0, 0}, {4, 0, 0}},             // half the way
       {1.0 / 60, {8, 0, 0}, {4.3333f, 0, 0}},  // a twelfth of the remaining 4
-      {0.2, {8, -6, 0}, {8, -6, 0}},            // a full share lands on the body
-      {0.1, {8, -6, 0}, {8, -6, 0}},            // arrived: stays
+      {0.2, {8, -6, 0}, {8, -6, 0}},           // a full share lands on the body
+      {0.1, {8, -6, 0}, {8, -6, 0}},           // arrived: stays
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.dt);
@@ -349,12 +349,8 @@ TEST_F(ClientCameraTest, FreeFlightYawsAboutTheWorldVerticalAndPitchesAtMostFift
     float yaw, pitch;  // degrees
   };
   const std::vector<Case> cases = {
-      {{0, 0.1f}, 0, -5},
-      {{0, 0.29f}, 0, -14.5f},
-      {{0, 0.31f}, 0, -15},
-      {{0, 1}, 0, -15},
-      {{0, -0.8f}, 0, 15},
-      {{0.5f, 0.2f}, 5, -10},
+      {{0, 0.1f}, 0, -5}, {{0, 0.29f}, 0, -14.5f}, {{0, 0.31f}, 0, -15},
+      {{0, 1}, 0, -15},   {{0, -0.8f}, 0, 15},     {{0.5f, 0.2f}, 5, -10},
   };
   // Tilted first, so a yaw about the camera's own axis would show.
   const Quaternion tilted = Quaternion::Euler(30, 0, 0);
@@ -363,8 +359,8 @@ TEST_F(ClientCameraTest, FreeFlightYawsAboutTheWorldVerticalAndPitchesAtMostFift
     spectator.object->transform()->SetRotation(tilted);
     InputSystem::QueueValue(gamepad->rightStick(), c.stick);
     Follow(nullptr, 0.1);
-    const Quaternion expected = Quaternion::AngleAxis(c.yaw, Vector3::up()) * tilted *
-                                Quaternion::AngleAxis(c.pitch, Vector3::right());
+    const Quaternion expected =
+        Quaternion::AngleAxis(c.yaw, Vector3::up()) * tilted * Quaternion::AngleAxis(c.pitch, Vector3::right());
     ExpectSameRotation(spectator.object->transform()->rotation(), expected);
   }
 }
@@ -483,8 +479,8 @@ TEST_F(ClientCameraTest, ChoosingAQualityAppliesAndStoresItAndShowsTheStatistics
     const char* name;
     bool devMode;
     int current, chosen;
-    int applied;     // the level afterwards
-    bool stored;     // under "GraphicsQualityLevel"
+    int applied;  // the level afterwards
+    bool stored;  // under "GraphicsQualityLevel"
     bool statsShown;
   };
   const std::vector<Case> cases = {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "connection/ClientCore.h"
-#include "platform/core/GameObject.h"
 #include "GameTypes.h"
+#include "connection/ClientCore.h"
 #include "platform/content/ContentLoader.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/ClientBehaviour.h"

@@ -1,5 +1,3 @@
-#include "replication/BitPacker.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +6,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+
+#include "replication/BitPacker.h"
 
 namespace {
 
@@ -69,15 +69,11 @@ TEST(BitPackerTest, MiddleCodesDecodeToZero) {
     float expected;
   };
   const Case cases[] = {
-      {"Unpack8Q", BitPacker::Unpack8Q(127), 0.0f},
-      {"Unpack10Q", BitPacker::Unpack10Q(511), 0.0f},
-      {"Unpack12Q", BitPacker::Unpack12Q(2047), 0.0f},
-      {"Unpack16Q", BitPacker::Unpack16Q(32767), 0.0f},
-      {"Unpack7Qmin", BitPacker::Unpack7Qmin(63), 0.0f},
-      {"Unpack8Qmin", BitPacker::Unpack8Qmin(127), 0.0f},
+      {"Unpack8Q", BitPacker::Unpack8Q(127), 0.0f},           {"Unpack10Q", BitPacker::Unpack10Q(511), 0.0f},
+      {"Unpack12Q", BitPacker::Unpack12Q(2047), 0.0f},        {"Unpack16Q", BitPacker::Unpack16Q(32767), 0.0f},
+      {"Unpack7Qmin", BitPacker::Unpack7Qmin(63), 0.0f},      {"Unpack8Qmin", BitPacker::Unpack8Qmin(127), 0.0f},
       {"Unpack9Qmin", BitPacker::Unpack9Qmin(255), 0x1p-24f},  // one rounding step off zero
-      {"Unpack11Qmin", BitPacker::Unpack11Qmin(1023), 0.0f},
-      {"Unpack16Qmin", BitPacker::Unpack16Qmin(32767), 0.0f},
+      {"Unpack11Qmin", BitPacker::Unpack11Qmin(1023), 0.0f},  {"Unpack16Qmin", BitPacker::Unpack16Qmin(32767), 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,17 +237,15 @@ TEST(BitPackerTest, RoundTripsOverEveryCode) {
   const Case cases[] = {
       {"Pack16Q", 65535, [](uint16_t s) { return BitPacker::Pack16Q(BitPacker::Unpack16Q(s)); }, false},
       {"Pack16", 65536, [&](uint16_t s) { return BitPacker::Pack16(BitPacker::Unpack16(s, lo, hi), lo, hi); }, false},
-      {"Pack16 oo", 65536,
-       [&](uint16_t s) { return BitPacker::Pack16(BitPacker::Unpack16(s, lo, hi), lo, hi, oo); }, false},
+      {"Pack16 oo", 65536, [&](uint16_t s) { return BitPacker::Pack16(BitPacker::Unpack16(s, lo, hi), lo, hi, oo); },
+       false},
       {"Pack12", 4096, [&](uint16_t s) { return BitPacker::Pack12(BitPacker::Unpack12(s, lo, hi), lo, hi, oo); },
        false},
       {"Pack8", 256,
        [&](uint16_t s) { return BitPacker::Pack8(BitPacker::Unpack8(static_cast<uint8_t>(s), lo, hi), lo, hi); },
        false},
       {"Pack8 oo", 256,
-       [&](uint16_t s) {
-         return BitPacker::Pack8(BitPacker::Unpack8(static_cast<uint8_t>(s), lo, hi), lo, hi, oo);
-       },
+       [&](uint16_t s) { return BitPacker::Pack8(BitPacker::Unpack8(static_cast<uint8_t>(s), lo, hi), lo, hi, oo); },
        false},
       {"Pack8R", 255,
        [](uint16_t s) {

@@ -1,8 +1,8 @@
-#include "replication/Cell.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "replication/Cell.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
-#include "platform/transport/PacketWriter.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventChatMessage.h"
 #include "events/EventResetFrameCount.h"
@@ -27,10 +26,11 @@
 #include "platform/services/PlayerPrefs.h"
 #include "platform/services/Screen.h"
 #include "platform/services/SystemInfo.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"
-#include "replication/SceneStateClient.h"
 #include "replication/SceneState.h"
+#include "replication/SceneStateClient.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 
@@ -262,11 +262,12 @@ TEST_F(ClientStateTest, HelloParametersInOrder) {
   client.lastConnectionAttemptNameInternal = "DTLS";
 
   const ClientState::HelloParameters parameters = state.GenerateHelloParameters(client);
-  const std::vector<std::string> keys = {
-      "Platform", "DeviceType",     "OSFamily",     "OS",           "DeviceModel",     "SystemLanguage",
-      "CountryCode", "ConnectionType", "ConnectionAttempt", "HandshakeType", "MNO", "NetworkType",
-      "NetworkGen", "DownstreamMbps", "UpstreamMbps", "GfxQualityLevel", "CPU-Mhz", "CPU-RAM",
-      "GPU-Name", "GPU-RAM", "MegaPixels", "Nickname"};
+  const std::vector<std::string> keys = {"Platform",          "DeviceType",     "OSFamily",     "OS",
+                                         "DeviceModel",       "SystemLanguage", "CountryCode",  "ConnectionType",
+                                         "ConnectionAttempt", "HandshakeType",  "MNO",          "NetworkType",
+                                         "NetworkGen",        "DownstreamMbps", "UpstreamMbps", "GfxQualityLevel",
+                                         "CPU-Mhz",           "CPU-RAM",        "GPU-Name",     "GPU-RAM",
+                                         "MegaPixels",        "Nickname"};
   ASSERT_EQ(parameters.size(), keys.size());
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(parameters[i].first, keys[i]);
   EXPECT_EQ(parameters[3].second, "Linux 6.1.0");
@@ -313,11 +314,9 @@ TEST_F(ClientStateTest, InterframeAndRoundTripCodes) {
     uint8_t roundTripCode;
   };
   const Case cases[] = {
-      {0.15, 0.3f, 0, 255},    // a stall is sent as unknown; the round trip saturates
-      {0.1, 0.256f, 255, 255},
-      {0.05, 0.128f, 127, 127},
-      {0.0, 0.0f, 0, 0},
-      {-0.02, -1.0f, 0, 0},  // a clock set back by a resynchronisation
+      {0.15, 0.3f, 0, 255},  // a stall is sent as unknown; the round trip saturates
+      {0.1, 0.256f, 255, 255}, {0.05, 0.128f, 127, 127},
+      {0.0, 0.0f, 0, 0},       {-0.02, -1.0f, 0, 0},  // a clock set back by a resynchronisation
   };
   AttachCamera();
   for (const Case& c : cases) {
@@ -600,8 +599,9 @@ TEST_F(ClientStateTest, WritersStaySilentWithoutAConnection) {
   EXPECT_EQ(state.packetNumber, 0);
   EXPECT_EQ(ClientStats::bytesTotalClientSent, 0);
   EXPECT_FALSE(log.Contains("Hello length="));
-  EXPECT_EQ(log.Count(engine::LogLevel::Info, "OnClientSendState hs=MovingObjectList clientID=-1 avatarID=-1 "
-                                              "playerID=0@0.0.0.0 (0) @ (1.00, 2.00, 3.00)"),
+  EXPECT_EQ(log.Count(engine::LogLevel::Info,
+                      "OnClientSendState hs=MovingObjectList clientID=-1 avatarID=-1 "
+                      "playerID=0@0.0.0.0 (0) @ (1.00, 2.00, 3.00)"),
             1);
   EXPECT_FALSE(state.first_send);
 }

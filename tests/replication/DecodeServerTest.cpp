@@ -1,6 +1,13 @@
-#include "wire/DecodeServer.h"
+#include <gtest/gtest.h>
 
-#include "platform/transport/PacketWriter.h"
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
@@ -9,19 +16,11 @@
 #include "events/EventSound.h"
 #include "events/EventTimeScale.h"
 #include "events/EventWorldSize.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/BitPacker.h"
 #include "support/StatePacketBuilder.h"
+#include "wire/DecodeServer.h"
 #include "wire/WireCommands.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <array>
-#include <cstdio>
-#include <limits>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -399,7 +398,10 @@ TEST(DecodeServerTest, OptionsOutOfRangeAreUsageErrors) {
   const Case cases[] = {
       {with([](auto& o) { o.moving = 4096; }), "--moving must be 0..4095"},
       {with([](auto& o) { o.avatar = 4095; }), "--avatar must be -1..4094"},
-      {with([](auto& o) { o.notScalable = {3, -1}; }), "--not-scalable ids must be 0..4094"},
+      {with([](auto& o) {
+         o.notScalable = {3, -1};
+       }),
+       "--not-scalable ids must be 0..4094"},
       {with([](auto& o) { o.serverFps = 0; }), "--server-fps must be 1 or more"},
       {with([](auto& o) { o.nearDistance = 300; }), "--near must be above 0 and below --clip-distance"},
       {with([](auto& o) { o.fieldOfView = 180; }), "--fov must be above 0 and below 180"},

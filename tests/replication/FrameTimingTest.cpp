@@ -47,7 +47,8 @@ class FrameTimingTest : public test_support::EngineTest {
 
   // The client clock that gives offset d.
   static double ClockFor(float d) {
-    return SceneState::gameTime - static_cast<double>(SceneStateClient::JitterWindowOffset * SceneState::interframeTime) +
+    return SceneState::gameTime -
+           static_cast<double>(SceneStateClient::JitterWindowOffset * SceneState::interframeTime) +
            static_cast<double>(d);
   }
 

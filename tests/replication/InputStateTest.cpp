@@ -58,8 +58,7 @@ TEST(InputStateSendTest, StickAndTriggerCodes) {
     uint8_t triggerCode;
   };
   const Case cases[] = {
-      {-1.5f, 0, -0.5f, 0}, {-1.0f, 0, 0.0f, 0}, {0.0f, 127, 0.5f, 127},
-      {1.0f, 254, 1.0f, 255}, {3.0f, 254, 2.0f, 255},
+      {-1.5f, 0, -0.5f, 0}, {-1.0f, 0, 0.0f, 0}, {0.0f, 127, 0.5f, 127}, {1.0f, 254, 1.0f, 255}, {3.0f, 254, 2.0f, 255},
   };
   for (const Case& c : cases) {
     InputState input = WithMask(0x3000);
@@ -80,11 +79,10 @@ TEST(InputStateSendTest, TouchPositionPacksTwelveBitsPerAxis) {
     std::array<uint8_t, 3> bytes;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, {0x00, 0x00, 0x00}},
-      {1.0f, 1.0f, {0xFF, 0xFF, 0xFF}},
-      {0.5f, 1.0f, {0xFF, 0xFF, 0xF7}},     // 2047 and 4095
-      {0.25f, 0.75f, {0xFF, 0xFF, 0xB3}},   // 1023 and 3071
-      {-2.0f, 5.0f, {0x00, 0xFF, 0xF0}},    // clamped to the screen
+      {0.0f, 0.0f, {0x00, 0x00, 0x00}},   {1.0f, 1.0f, {0xFF, 0xFF, 0xFF}},
+      {0.5f, 1.0f, {0xFF, 0xFF, 0xF7}},    // 2047 and 4095
+      {0.25f, 0.75f, {0xFF, 0xFF, 0xB3}},  // 1023 and 3071
+      {-2.0f, 5.0f, {0x00, 0xFF, 0xF0}},   // clamped to the screen
   };
   for (const Case& c : cases) {
     InputState input = WithMask(0x4000);

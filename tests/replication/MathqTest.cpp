@@ -1,5 +1,3 @@
-#include "replication/Mathq.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "replication/Mathq.h"
 
 namespace {
 

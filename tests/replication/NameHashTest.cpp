@@ -1,8 +1,8 @@
-#include "replication/NameHash.h"
-
 #include <gtest/gtest.h>
 
 #include <string_view>
+
+#include "replication/NameHash.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(NameHashTest, KnownValues) {
       {"ab"sv, u"ab"sv, 1093630535},
       {"abc"sv, u"abc"sv, 1099313834},
       {"Interactives/GameRooms/Door"sv, u"Interactives/GameRooms/Door"sv, -755910253},  // negative as signed
-      {"\xC3\xA9"sv, u"\u00E9"sv, 372029253},                  // two UTF-8 bytes, one unit
-      {"\xF0\x9F\x98\x80"sv, u"\U0001F600"sv, 1126268081},     // one code point, a surrogate pair
+      {"\xC3\xA9"sv, u"\u00E9"sv, 372029253},                                           // two UTF-8 bytes, one unit
+      {"\xF0\x9F\x98\x80"sv, u"\U0001F600"sv, 1126268081},  // one code point, a surrogate pair
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -44,11 +44,11 @@ TEST(NameHashTest, MalformedUtf8HashesAsReplacementCharacters) {
     std::u16string_view same;
   };
   const Case cases[] = {
-      {"x\xFFy"sv, u"x\uFFFDy"sv},          // invalid lead byte
-      {"x\xC3"sv, u"x\uFFFD"sv},            // sequence cut at the end
-      {"\xC0\xAF"sv, u"\uFFFD\uFFFD"sv},    // overlong form: each byte replaced
+      {"x\xFFy"sv, u"x\uFFFDy"sv},                  // invalid lead byte
+      {"x\xC3"sv, u"x\uFFFD"sv},                    // sequence cut at the end
+      {"\xC0\xAF"sv, u"\uFFFD\uFFFD"sv},            // overlong form: each byte replaced
       {"\xED\xA0\x80"sv, u"\uFFFD\uFFFD\uFFFD"sv},  // encoded surrogate
-      {"\xE2\x82x"sv, u"\uFFFD\uFFFDx"sv},  // bad continuation
+      {"\xE2\x82x"sv, u"\uFFFD\uFFFDx"sv},          // bad continuation
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.utf8));

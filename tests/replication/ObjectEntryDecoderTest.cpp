@@ -1,5 +1,3 @@
-#include "replication/ObjectEntryDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,6 +12,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/math/Vector4.h"
+#include "replication/ObjectEntryDecoder.h"
 #include "replication/SceneState.h"
 
 namespace {
@@ -88,8 +87,8 @@ struct Result {
 
 Result Decode(const PacketEncoding& encoding, uint16_t idWord, const Bytes& bytes, Target target = {}) {
   PacketReader reader(bytes.data);
-  ObjectEntryDecoder::Read(reader, idWord, encoding, kFrame, {target.state, target.codes, target.allowScale,
-                                                              target.isAvatar});
+  ObjectEntryDecoder::Read(reader, idWord, encoding, kFrame,
+                           {target.state, target.codes, target.allowScale, target.isAvatar});
   return {target.state, target.codes, reader.GetBytesRead(), reader.HasFailedReads()};
 }
 
@@ -384,7 +383,12 @@ TEST_F(ObjectEntryDecoderTest, SphericalProjectionPlacesByAngleAndDistance) {
       {"elevation is a sine", W32, Spherical, kId, Bytes{}.F32(0).F32(0.6f).F32(1), 0, {0, 60, 80}},
       {"half way", W32, Spherical, kId, Bytes{}.F32(3.1415927f).F32(0).F32(0.5f), 0, {0, 0, -50}},
       {"K maps the far end to D", W32, Spherical, kId, Bytes{}.F32(0).F32(0).F32(1), 10, {0, 0, d}},
-      {"K: half way lies at K", W32, Spherical, kId, Bytes{}.F32(0).F32(0).F32(0.5f / (1 - 10 / (10 + d))), 10,
+      {"K: half way lies at K",
+       W32,
+       Spherical,
+       kId,
+       Bytes{}.F32(0).F32(0).F32(0.5f / (1 - 10 / (10 + d))),
+       10,
        {0, 0, 10}},
   };
   for (const Case& c : cases) {
@@ -412,8 +416,8 @@ TEST_F(ObjectEntryDecoderTest, NdcPositionsGoThroughTheInverseViewProjection) {
   // A projecting camera at (5, 2, -3) turned 30 degrees about y; its view space looks along -z, which is
   // the camera's forward.
   const Quaternion turn = Quaternion::AngleAxis(30, Vector3(0, 1, 0));
-  const engine::Matrix4x4 view = engine::Matrix4x4::Scale({1, 1, -1}) *
-                                 engine::Matrix4x4::TRS({5, 2, -3}, turn, {1, 1, 1}).inverse();
+  const engine::Matrix4x4 view =
+      engine::Matrix4x4::Scale({1, 1, -1}) * engine::Matrix4x4::TRS({5, 2, -3}, turn, {1, 1, 1}).inverse();
   const engine::Matrix4x4 viewProjection = engine::Matrix4x4::Perspective(60, 1.5f, 0.3f, 100) * view;
   const Vector3 world{10, 3, 6};
   const engine::Vector4 clip = viewProjection * engine::Vector4(world.x, world.y, world.z, 1);
@@ -460,24 +464,59 @@ TEST_F(ObjectEntryDecoderTest, RotationScaleFormsReadAndStoreTheirCodes) {
       {"form 0, middle 16 is -16", Q8, Flag(0, 2, 1), {0x00, 0x40}, {0, 0, 0, 100, 84, 100, 50}, true, false},
       {"form 0, middle 63 is 31", Q8, Flag(0, 2, 0), {0xE0, 0xE0}, {0, 0, 0, 100, 131, 100, 50}, true, false},
       {"form 0 with scale", Q8, Flag(0, 2, 2), {0x8F, 0x71}, {0, 0, 0, 99, 92, 101, 57}, true, true},
-      {"form 0 scale only drops the rotation", Q8, Flag(0, 0, 2), {0x8F, 0x71}, {0, 0, 0, 100, 100, 100, 57}, false,
+      {"form 0 scale only drops the rotation",
+       Q8,
+       Flag(0, 0, 2),
+       {0x8F, 0x71},
+       {0, 0, 0, 100, 100, 100, 57},
+       false,
        true},
       {"form 1", Q10, Flag(0, 2, 2, 1), {0xF0, 0x5A, 0x9C}, {0, 0, 0, 100, 99, 126, 23}, true, true},
       {"form 1 rotation only", Q12, Flag(0, 2, 1, 1), {0xF0, 0x5A, 0x9C}, {0, 0, 0, 100, 99, 126, 50}, true, false},
       {"form 2", Q10, Flag(0, 3, 2), {0x80, 0x7F, 0x01, 0xFF}, {0, 0, 0, 65508, 227, 101, 49}, true, true},
       {"form 2 rotation only", Q12, Flag(0, 3, 1), {0x80, 0x7F, 0x01}, {0, 0, 0, 65508, 227, 101, 50}, true, false},
       {"form 2 scale only", Q8, Flag(0, 1, 3), {0x80}, {0, 0, 0, 100, 100, 100, 65458}, false, true},
-      {"form 3 at 8 bits", Q8, Flag(0, 3, 2, 1), {0x11, 0x22, 0x33, 0x44}, {0, 0, 0, 0x11, 0x22, 0x33, 0x44}, true,
+      {"form 3 at 8 bits",
+       Q8,
+       Flag(0, 3, 2, 1),
+       {0x11, 0x22, 0x33, 0x44},
+       {0, 0, 0, 0x11, 0x22, 0x33, 0x44},
+       true,
        true},
-      {"form 3 at 10 bits", Q10, Flag(0, 2, 3, 1), {0x11, 0x22, 0x33, 0xE6, 0x44},
-       {0, 0, 0, 0x211, 0x122, 0x233, 0x344}, true, true},
-      {"form 3 at 10 bits, scale only", Q10, Flag(0, 0, 3, 1), {0x80, 0x10}, {0, 0, 0, 100, 100, 100, 0x210}, false,
+      {"form 3 at 10 bits",
+       Q10,
+       Flag(0, 2, 3, 1),
+       {0x11, 0x22, 0x33, 0xE6, 0x44},
+       {0, 0, 0, 0x211, 0x122, 0x233, 0x344},
+       true,
        true},
-      {"form 3 at 12 bits", Q12, Flag(0, 3, 2, 1), {0x11, 0xA2, 0x33, 0x44, 0x5B, 0x66},
-       {0, 0, 0, 0x211, 0x33A, 0xB44, 0x665}, true, true},
-      {"form 3 at 12 bits, rotation only", Q12, Flag(0, 3, 0, 1), {0x11, 0xA2, 0x33, 0x44, 0x5B},
-       {0, 0, 0, 0x211, 0x33A, 0xB44, 50}, true, false},
-      {"form 3 at 12 bits, scale only", Q12, Flag(0, 1, 3, 1), {0x70, 0x12}, {0, 0, 0, 100, 100, 100, 0x127}, false,
+      {"form 3 at 10 bits, scale only",
+       Q10,
+       Flag(0, 0, 3, 1),
+       {0x80, 0x10},
+       {0, 0, 0, 100, 100, 100, 0x210},
+       false,
+       true},
+      {"form 3 at 12 bits",
+       Q12,
+       Flag(0, 3, 2, 1),
+       {0x11, 0xA2, 0x33, 0x44, 0x5B, 0x66},
+       {0, 0, 0, 0x211, 0x33A, 0xB44, 0x665},
+       true,
+       true},
+      {"form 3 at 12 bits, rotation only",
+       Q12,
+       Flag(0, 3, 0, 1),
+       {0x11, 0xA2, 0x33, 0x44, 0x5B},
+       {0, 0, 0, 0x211, 0x33A, 0xB44, 50},
+       true,
+       false},
+      {"form 3 at 12 bits, scale only",
+       Q12,
+       Flag(0, 1, 3, 1),
+       {0x70, 0x12},
+       {0, 0, 0, 100, 100, 100, 0x127},
+       false,
        true},
   };
   for (const Case& c : cases) {
@@ -499,9 +538,12 @@ TEST_F(ObjectEntryDecoderTest, WideRotationsFollowTheFormBytesAndKeepTheCodes) {
     size_t formBytes;
   };
   const Case cases[] = {
-      {"form 0 at 16 bits", Q16, Flag(0, 2, 0), 2},       {"form 0 with scale at 16 bits", Q16, Flag(0, 2, 2), 2},
-      {"form 1 at 32 bits", Q32, Flag(0, 2, 2, 1), 3},    {"form 2 at 16 bits", Q16, Flag(0, 3, 0), 3},
-      {"form 2 with scale at 32 bits", Q32, Flag(0, 3, 2), 4}, {"form 3 at 16 bits", Q16, Flag(0, 3, 2, 1), 0},
+      {"form 0 at 16 bits", Q16, Flag(0, 2, 0), 2},
+      {"form 0 with scale at 16 bits", Q16, Flag(0, 2, 2), 2},
+      {"form 1 at 32 bits", Q32, Flag(0, 2, 2, 1), 3},
+      {"form 2 at 16 bits", Q16, Flag(0, 3, 0), 3},
+      {"form 2 with scale at 32 bits", Q32, Flag(0, 3, 2), 4},
+      {"form 3 at 16 bits", Q16, Flag(0, 3, 2, 1), 0},
       {"form 3 at 32 bits", Q32, Flag(0, 2, 3, 1), 0},
   };
   for (const Case& c : cases) {
@@ -539,7 +581,10 @@ TEST_F(ObjectEntryDecoderTest, QuaternionEncodingsRebuildTheRotation) {
   const Case cases[] = {
       {"8-bit raw", Q8, Raw, {254, 127, 127}, {1, 0, 0, 0}},
       {"8-bit arc sine", Q8, ArcSin, {169, 127, 127}, {0.4964253f, 0, 0, 0.8680748f}},
-      {"8-bit smallest three: slot and sign in bit 7", Q8, Smallest, {0x85, 0x3F, 0x80},
+      {"8-bit smallest three: slot and sign in bit 7",
+       Q8,
+       Smallest,
+       {0x85, 0x3F, 0x80},
        {-0.6509872f, -0.2760719f, -h, 0}},
       {"10-bit raw", Q10, Raw, {0xFF, 0xFE, 0xFF, 0x1D}, {0, 1, 0, 0}},
       {"10-bit smallest three", Q10, Smallest, {0xFF, 0xFF, 0xFE, 0x1A}, {0, 0, h, h}},
@@ -598,14 +643,34 @@ TEST_F(ObjectEntryDecoderTest, YawOnlyEntriesTurnAboutTheVerticalAxis) {
   };
   const LastReceived base{0, 0, 0, 1, 2, 3, 4};
   const Case cases[] = {
-      {"8 bits, smallest three, narrow: w sent", Q8, Smallest, 0, {0xC0}, {0, 0.9322150f, 0, 0.3619050f},
+      {"8 bits, smallest three, narrow: w sent",
+       Q8,
+       Smallest,
+       0,
+       {0xC0},
+       {0, 0.9322150f, 0, 0.3619050f},
        {0, 0, 0, 127, 0xC0, 127, 16}},
-      {"8 bits, smallest three, wide: y sent", Q8, Smallest, 1, {0xC0}, {0, 0.3619050f, 0, 0.9322150f},
+      {"8 bits, smallest three, wide: y sent",
+       Q8,
+       Smallest,
+       1,
+       {0xC0},
+       {0, 0.3619050f, 0, 0.9322150f},
        {0, 0, 0, 127, 0xC0, 127, 16}},
       {"8 bits raw", Q8, Raw, 0, {0xC0}, {0, 0.5118110f, 0, 0.8590981f}, {0, 0, 0, 127, 0xC0, 127, 16}},
-      {"10 bits read one byte", Q10, Smallest, 1, {0xC0}, {0, 0.3619050f, 0, 0.9322150f},
+      {"10 bits read one byte",
+       Q10,
+       Smallest,
+       1,
+       {0xC0},
+       {0, 0.3619050f, 0, 0.9322150f},
        {0, 0, 0, 511, 0xC0, 511, 64}},
-      {"12 bits read two bytes", Q12, Raw, 0, {0x00, 0xC0}, {0, 0.5000458f, 0, 0.8659990f},
+      {"12 bits read two bytes",
+       Q12,
+       Raw,
+       0,
+       {0x00, 0xC0},
+       {0, 0.5000458f, 0, 0.8659990f},
        {0, 0, 0, 2047, 0xC000, 2047, 256}},
       {"16 bits keep the codes", Q16, Smallest, 0, {0x00, 0xC0}, {0, 0.9354021f, 0, 0.3535857f}, base},
       {"16 bits arc sine", Q16, ArcSin, 1, {0x00, 0xC0}, {0, 0.5000458f, 0, 0.8659990f}, base},
@@ -679,7 +744,9 @@ TEST_F(ObjectEntryDecoderTest, WithoutFlagByteEverythingTravelsInFull) {
   const Case cases[] = {
       {Q8, true, Bytes(position).Append({0x11, 0x22, 0x33, 0x44}), {0x234, 0xAB1, 0x5CD, 0x11, 0x22, 0x33, 0x44}},
       {Q8, false, Bytes(position).Append({0x11, 0x22, 0x33}), {0x234, 0xAB1, 0x5CD, 0x11, 0x22, 0x33, 9}},
-      {Q10, true, Bytes(position).Append({0x11, 0x22, 0x33, 0xE6, 0x44}),
+      {Q10,
+       true,
+       Bytes(position).Append({0x11, 0x22, 0x33, 0xE6, 0x44}),
        {0x234, 0xAB1, 0x5CD, 0x211, 0x122, 0x233, 0x344}},
       {Q10, false, Bytes(position).Append({0x11, 0x22, 0x33, 0xE6}), {0x234, 0xAB1, 0x5CD, 0x211, 0x122, 0x233, 9}},
   };

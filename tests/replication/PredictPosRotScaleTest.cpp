@@ -1,5 +1,3 @@
-#include "replication/PredictPosRotScale.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "replication/PredictPosRotScale.h"
 #include "replication/SceneState.h"
 
 namespace {
@@ -84,12 +83,9 @@ TEST_F(PredictPosRotScaleTest, NewFrameStartsATrackAfterGapsReplacementOrOutOfOr
     bool expectedFirst;
   };
   const Case cases[] = {
-      {"next frame", 100, 101, false, false},
-      {"25 frames later", 100, 125, false, false},
-      {"26 frames later", 100, 126, false, true},
-      {"same frame again", 100, 100, false, true},
-      {"older frame", 100, 99, false, true},
-      {"replaced", 100, 101, true, true},
+      {"next frame", 100, 101, false, false},          {"25 frames later", 100, 125, false, false},
+      {"26 frames later", 100, 126, false, true},      {"same frame again", 100, 100, false, true},
+      {"older frame", 100, 99, false, true},           {"replaced", 100, 101, true, true},
       {"frame number wraps", kMax, kMin, false, true},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/VantrelSyncTransform.h"
 #include "platform/components/Camera.h"
@@ -23,6 +22,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Vector3.h"
+#include "platform/transport/PacketReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
@@ -124,8 +124,10 @@ class ReceiverSimulationTest : public test_support::EngineTest {
     const Replacement* replaced = nullptr;
     for (const Replacement& r : kReplacements)
       if (r.frame == frame) replaced = &r;
-    if (replaced) b.Replaced({ids[replaced->mover]});
-    else b.Replaced({});
+    if (replaced)
+      b.Replaced({ids[replaced->mover]});
+    else
+      b.Replaced({});
     b.ObjectsInView(static_cast<uint8_t>(kMovers.size()))
         .Flags(StatePacketBuilder::kFloatsBitpack, StatePacketBuilder::kOrigin)
         .OriginProjection(0, 0, 0);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventAvatar.h"
 #include "events/EventClientStateSetProperty.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventRegistration.h"
 #include "events/SceneEvent.h"
+#include "platform/transport/PacketReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -120,7 +120,9 @@ class SceneStateClientHandshakeTest : public test_support::EngineTest {
     for (const int32_t h : hashes) b.Int(h);
     return b;
   }
-  static void Probe(StatePacketBuilder& b, int32_t value) { b.Byte(static_cast<uint8_t>(ProbeEvent::kType)).Int(value); }
+  static void Probe(StatePacketBuilder& b, int32_t value) {
+    b.Byte(static_cast<uint8_t>(ProbeEvent::kType)).Int(value);
+  }
   // An event batch of probes; `truncatedLast` cuts the last record's body short.
   static StatePacketBuilder ProbeBatch(HandshakeStage s, uint16_t remaining, const std::vector<int32_t>& values,
                                        bool truncatedLast = false) {
@@ -196,8 +198,8 @@ TEST_F(SceneStateClientHandshakeTest, ListEntriesBeyondTheirIdRangeAreReadButNot
     int32_t alreadyReceived;
     int16_t lastMappedId;
   };
-  for (const Case c : {Case{HandshakeStage::MovingObjectList, 4093, 4094},
-                       Case{HandshakeStage::StationaryObjectList, 4094, 8190}}) {
+  for (const Case c :
+       {Case{HandshakeStage::MovingObjectList, 4093, 4094}, Case{HandshakeStage::StationaryObjectList, 4094, 8190}}) {
     SCOPED_TRACE(HandshakeStageName(c.stage));
     SceneState::mapServerIds.emplace();
     SceneState::stationaryObjects.clear();
@@ -301,9 +303,9 @@ TEST_F(SceneStateClientHandshakeTest, UnexpectedPacketsAreIgnoredAndTheTwentieth
       EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
       const std::vector<std::string> expectedChat =
           swarm ? std::vector<std::string>{}
-                : std::vector<std::string>{"Handshake: Unexpectated stage " + HandshakeStageName(c.received) +
-                                               " received",
-                                           "...was expecting " + HandshakeStageName(c.current)};
+                : std::vector<std::string>{
+                      "Handshake: Unexpectated stage " + HandshakeStageName(c.received) + " received",
+                      "...was expecting " + HandshakeStageName(c.current)};
       EXPECT_EQ(expectedChat, HUDUI::chatMessages);
     }
   }
@@ -547,7 +549,8 @@ TEST_F(SceneStateClientHandshakeTest, AvatarStageErrorsKeepTheStage) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"not an avatar event", 5, true, "ERROR: HandshakeStage.Avatar 5 is not an avatar event. HasFailedReads=False at 2/"},
+      {"not an avatar event", 5, true,
+       "ERROR: HandshakeStage.Avatar 5 is not an avatar event. HasFailedReads=False at 2/"},
       {"truncated record", 4, false, "ERROR: HandshakeStage.Avatar HasFailedReads=True at "},
   };
   for (const Case& c : cases) {

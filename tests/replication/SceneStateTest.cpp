@@ -1,17 +1,16 @@
-#include "replication/SceneState.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "events/VantrelSyncTransform.h"
 #include "platform/components/MeshFilter.h"
 #include "platform/components/SkinnedMeshRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeBuilder.h"
-#include "events/VantrelSyncTransform.h"
 #include "replication/NameHash.h"
+#include "replication/SceneState.h"
 #include "replication/SpawnRoot.h"
 #include "support/EngineFixture.h"
 
@@ -97,12 +96,12 @@ TEST_F(SceneStateTest, IdsWithoutServerListsAreHandedOutInOrder) {
     GameObject* object;
   };
   const Case cases[] = {
-      {0, a}, {1, b}, {4095, s0}, {4096, s1},
-      {2, nullptr},       // past the moving objects in use
-      {4094, nullptr},    // the last moving id, with fewer than 4095 in use
-      {4097, nullptr},    // past the stationary list
-      {-1, nullptr},
-      {static_cast<int16_t>(0x8000 | 1), nullptr},  // bit 15 set
+      {0, a},          {1, b},
+      {4095, s0},      {4096, s1},
+      {2, nullptr},                                                  // past the moving objects in use
+      {4094, nullptr},                                               // the last moving id, with fewer than 4095 in use
+      {4097, nullptr},                                               // past the stationary list
+      {-1, nullptr},   {static_cast<int16_t>(0x8000 | 1), nullptr},  // bit 15 set
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -150,8 +149,8 @@ TEST_F(SceneStateTest, SecondRegistrationOfAnObjectFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     log.Clear();
-    const int16_t id = c.asMoving ? SceneState::RegisterMovingObject(c.object)
-                                  : SceneState::RegisterStationaryObject(c.object);
+    const int16_t id =
+        c.asMoving ? SceneState::RegisterMovingObject(c.object) : SceneState::RegisterStationaryObject(c.object);
     EXPECT_EQ(id, -1);
     EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1u);
   }
@@ -170,8 +169,9 @@ TEST_F(SceneStateTest, ServerRefusesTwoObjectsWithTheSamePath) {
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "RegisterMovingObject: ERROR object name in not unique! Twin is already registered as 0"));
   EXPECT_EQ(SceneState::RegisterStationaryObject(Make("Pillar")), -1);
-  EXPECT_TRUE(log.Contains(
-      LogLevel::Error, "RegisterStationaryObject: ERROR object name in not unique! Pillar is already registered as 4095"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error,
+                   "RegisterStationaryObject: ERROR object name in not unique! Pillar is already registered as 4095"));
   EXPECT_EQ(SceneState::RegisterMovingObject(Make("Pillar")), -1);
   EXPECT_TRUE(log.Contains(
       LogLevel::Error, "RegisterMovingObject: ERROR object name in not unique! Pillar is already registered as 4095"));
@@ -181,7 +181,9 @@ TEST_F(SceneStateTest, ServerListsGiveTheServersIds) {
   SceneState registry(false, 30);
   GameObject* rooms = Make("Rooms");
   InstallServerLists(10, 3,
-                     {{NameHash("Rooms/Lift"), 7}, {NameHash("Rooms/Lamp"), 4097}, {NameHash("Rooms/Odd"), 4096},
+                     {{NameHash("Rooms/Lift"), 7},
+                      {NameHash("Rooms/Lamp"), 4097},
+                      {NameHash("Rooms/Odd"), 4096},
                       {NameHash("Rooms/Wrong"), 3}});
   GameObject* lift = MakeSynced("Lift", rooms);
   GameObject* lamp = Make("Lamp", rooms);
@@ -364,10 +366,8 @@ TEST_F(SceneStateTest, SyncTransformSettingsFeedCullingAndPriority) {
   };
   const Case cases[] = {
       {plain, true, false, 0.25f},  // radius 1, priority 2
-      {near, false, false, 0.0f},
-      {table, false, true, 1.0f},
-      {door, false, false, 1.0f},
-      {animated, false, true, 1.0f},
+      {near, false, false, 0.0f},  {table, false, true, 1.0f},
+      {door, false, false, 1.0f},  {animated, false, true, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object->name());

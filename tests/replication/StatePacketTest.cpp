@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "connection/ClientCore.h"
-#include "platform/transport/PacketReader.h"
 #include "diagnostics/ClientStats.h"
 #include "events/EventRegistration.h"
 #include "events/SceneEvent.h"
@@ -19,6 +18,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/math/Vector4.h"
+#include "platform/transport/PacketReader.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -288,8 +288,9 @@ TEST_F(StatePacketTest, AvatarAbsenceIsReportedOnlyAfterItsFirstPackets) {
   EXPECT_FALSE(receiver->everReceivedAvatar);
 
   Receive(OneObjectPacket(frame, kObject, {}));
-  EXPECT_TRUE(log.Contains("ConsoleMessage: ReceiveState WARNING: Did not find Avatar 9 frame=101 received objs=1 "
-                           "visible objs=1"));
+  EXPECT_TRUE(
+      log.Contains("ConsoleMessage: ReceiveState WARNING: Did not find Avatar 9 frame=101 received objs=1 "
+                   "visible objs=1"));
 
   log.Clear();
   Receive(OneObjectPacket(++frame, kAvatar, {4, 5, 6}));

@@ -1,11 +1,3 @@
-#include "wire/WireCommands.h"
-
-#include "platform/transport/PacketWriter.h"
-#include "platform/services/Application.h"
-#include "platform/services/PlayerPrefs.h"
-#include "replication/BitPacker.h"
-#include "replication/ClientState.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +7,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/services/Application.h"
+#include "platform/services/PlayerPrefs.h"
+#include "platform/transport/PacketWriter.h"
+#include "replication/BitPacker.h"
+#include "replication/ClientState.h"
+#include "wire/WireCommands.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ TEST(WireCommandsTest, UnpackAndPackPrintResults) {
       {"unpack", "Unpack16Q", {"32767"}, "0\n"},
       {"unpack", "Unpack14R", {"0", "256"}, "-256\n"},
       {"unpack", "Unpack16", {"19772", "-3.5", "7.25"}, "-0.256710052\n"},  // nine significant digits
-      {"unpack", "Unpack12Signed", {"0x800", "2047"}, "-2048\n"},          // hex codes
+      {"unpack", "Unpack12Signed", {"0x800", "2047"}, "-2048\n"},           // hex codes
       {"unpack", "Unpack7Qmin", {"0"}, "-0.707106769\n"},
       {"unpack", "Unpack8", {"255", "0", "1"}, "1\n"},
       {"pack", "Pack16Q", {"-1.5"}, "0\n"},
@@ -121,10 +120,10 @@ TEST(WireCommandsTest, VersionPrintsTheNumber) {
   const std::pair<std::string, std::string> cases[] = {
       {"1.2.3", "1050627\n"},
       {"2.5", "2102272\n"},
-      {"1.x.3", "1048579\n"},        // a part that is no number counts as 0
-      {"0.1024.0", "1048576\n"},     // parts are not masked: 1024 spills into the field above
+      {"1.x.3", "1048579\n"},     // a part that is no number counts as 0
+      {"0.1024.0", "1048576\n"},  // parts are not masked: 1024 spills into the field above
       {"", "0\n"},
-      {"1.2.3.4", "1050627\n"},      // only three parts count
+      {"1.2.3.4", "1050627\n"},  // only three parts count
   };
   for (const auto& [text, out] : cases) {
     SCOPED_TRACE(text);
@@ -139,21 +138,41 @@ TEST(WireCommandsTest, EncodeHelloWritesTheHelloBytes) {
     std::string json;
     std::string hex;
   };
-  const std::string header = "0000564e5452" "03081000";  // no request, "VNTR", version 1.2.3
+  const std::string header =
+      "0000564e5452"
+      "03081000";  // no request, "VNTR", version 1.2.3
   const Case cases[] = {
-      {R"({"appVersion":"1.2.3","globalClientJoinAs":0,"helloParameters":[["a","b"]]})",
-       header + "00" "00000000" "01" "0161" "0162"},
+      {R"({"appVersion":"1.2.3","globalClientJoinAs":0,"helloParameters":[["a","b"]]})", header + "00"
+                                                                                                  "00000000"
+                                                                                                  "01"
+                                                                                                  "0161"
+                                                                                                  "0162"},
       // Player number 2 on server 1: both halves are sent.
-      {R"({"appVersion":"1.2.3","playerID":"4294967298","helloParameters":[]})",
-       header + "01" "02000000" "01000000" "00"},
+      {R"({"appVersion":"1.2.3","playerID":"4294967298","helloParameters":[]})", header + "01"
+                                                                                          "02000000"
+                                                                                          "01000000"
+                                                                                          "00"},
       // Beyond 2^53: the text keeps every digit.
-      {R"({"appVersion":"1.2.3","playerID":"9007199254740993","helloParameters":[]})",
-       header + "01" "01000000" "00002000" "00"},
+      {R"({"appVersion":"1.2.3","playerID":"9007199254740993","helloParameters":[]})", header + "01"
+                                                                                                "01000000"
+                                                                                                "00002000"
+                                                                                                "00"},
       // Player number 0: the server half is left out too.
-      {R"({"appVersion":"1.2.3","playerID":"4294967296","helloParameters":[]})", header + "01" "00000000" "00"},
+      {R"({"appVersion":"1.2.3","playerID":"4294967296","helloParameters":[]})", header + "01"
+                                                                                          "00000000"
+                                                                                          "00"},
       {R"({"disconnectRequest":true,"restartHandshakeRequest":true,"helloParameters":[]})",
-       "ffff564e5452" "00000000" "01" "00000000" "00"},
-      {R"({"restartHandshakeRequest":true,"helloParameters":[]})", "feff564e5452" "00000000" "01" "00000000" "00"},
+       "ffff564e5452"
+       "00000000"
+       "01"
+       "00000000"
+       "00"},
+      {R"({"restartHandshakeRequest":true,"helloParameters":[]})",
+       "feff564e5452"
+       "00000000"
+       "01"
+       "00000000"
+       "00"},
   };
   engine::PlayerPrefs::Open(":memory:");
   for (const Case& c : cases) {
@@ -191,7 +210,14 @@ TEST(WireCommandsTest, EncodeHelloWithoutParametersSendsThoseOfThisMachine) {
   const Outcome run = Command("encode-hello", "{}", {});
   EXPECT_EQ(run.code, 0) << run.err;
   // Header, no identity, then the count of the 22 generated parameters and the first key.
-  EXPECT_EQ(run.out.substr(0, 42), "0000564e5452" "00000000" "01" "00000000" "16" "08" "506c6174");
+  EXPECT_EQ(run.out.substr(0, 42),
+            "0000564e5452"
+            "00000000"
+            "01"
+            "00000000"
+            "16"
+            "08"
+            "506c6174");
 }
 
 TEST(WireCommandsTest, EncodeClientStateWritesTheStateBytes) {
@@ -199,29 +225,69 @@ TEST(WireCommandsTest, EncodeClientStateWritesTheStateBytes) {
     std::string json;
     std::string hex;
   };
-  const std::string camera = "000000000000" "ff7fff7fff7f";  // empty world box, identity rotation
-  const std::string input = "7f7f0000";                      // centred stick, no buttons
+  const std::string camera =
+      "000000000000"
+      "ff7fff7fff7f";                    // empty world box, identity rotation
+  const std::string input = "7f7f0000";  // centred stick, no buttons
   const std::string lens = HexShort(BitPacker::Pack16(90, 0, 180, ClientState::OO_MinMax_FOV)) +
                            HexShort(BitPacker::Pack16(2, 0, 8, ClientState::OO_MinMax_Aspect));
   const Case cases[] = {
-      {"{}", "0100" "00" "00" "00" + camera + input},  // the 21-byte minimum
-      {R"({"packetNumber":32767,"gameTime":0.05,"clientRoundTripTime":0.3})", "0100" "7f" "ff" "00" + camera + input},
+      {"{}",
+       "0100"
+       "00"
+       "00"
+       "00" +
+           camera + input},  // the 21-byte minimum
+      {R"({"packetNumber":32767,"gameTime":0.05,"clientRoundTripTime":0.3})",
+       "0100"
+       "7f"
+       "ff"
+       "00" +
+           camera + input},
       {R"({"disconnectRequest":true,"compressionDeltaRefresh":true,"gameTime":0.15})",
-       "ffff" "00" "00" "01" + camera + input},
+       "ffff"
+       "00"
+       "00"
+       "01" +
+           camera + input},
       {R"({"devMode":true,"settingsAllowed":true})",
-       "0100000008" "693bc8" "0f40" "0a0501" "00000042" + camera + input},
+       "0100000008"
+       "693bc8"
+       "0f40"
+       "0a0501"
+       "00000042" +
+           camera + input},
       {R"({"devMode":true})", "0100000000" + camera + input},  // the platform rule does not hold
       {R"({"devMode":true,"settingsAllowed":true,"globalSettingsChanged":false})", "0100000000" + camera + input},
       {R"({"fieldOfView":90,"aspect":2})", "0100000002" + camera + lens + input},
       {R"({"cameraPosition":[5,-1,0],"worldMin":[0,-1,0],"worldMax":[10,1,0],"cameraRotation":[0,0,0,-1]})",
-       "0100000000" + HexShort(BitPacker::Pack16(5, 0, 10)) + "0000" "0000" "ff7fff7fff7f" + input},
+       "0100000000" + HexShort(BitPacker::Pack16(5, 0, 10)) +
+           "0000"
+           "0000"
+           "ff7fff7fff7f" +
+           input},
       {R"({"SendCameraLossless":true,"cameraPosition":[1,0,0]})",
-       "0100000000" "0000803f" "00000000" "00000000" "00000000" "00000000" "00000000" + input},
+       "0100000000"
+       "0000803f"
+       "00000000"
+       "00000000"
+       "00000000"
+       "00000000"
+       "00000000" +
+           input},
       {R"({"inputState":{"movement":[-1,1],"buttonDown":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1],"touchNow":[1,0]}})",
-       "0100000000" + camera + "00fe0080" "ff00" "0f"},
+       "0100000000" + camera +
+           "00fe0080"
+           "ff00"
+           "0f"},
       {R"({"clientEvents":[{"type":"ChatMessage","message":"hi"},{"type":"PlayerState","state":1},)"
        R"({"type":"Nickname","nickname":"Ann"},{"type":"ClientUIAction","action":"Join"}]})",
-       "0100000004" + camera + input + "04" "0f026869" "1001" "1103416e6e" "0d044a6f696e"},
+       "0100000004" + camera + input +
+           "04"
+           "0f026869"
+           "1001"
+           "1103416e6e"
+           "0d044a6f696e"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -234,7 +300,8 @@ TEST(WireCommandsTest, EncodeClientStateWritesTheStateBytes) {
 TEST(WireCommandsTest, EncodeClientStateLeavesTheSettingsAsTheyWere) {
   ClientState::bitpackFlags = 7;
   const Outcome run = Command("encode-client-state", R"({"bitpackFlags":1,"worldMax":[1,1,1],"devMode":true,
-                                                        "settingsAllowed":true})", {});
+                                                        "settingsAllowed":true})",
+                              {});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out.substr(10, 2), "01");
   EXPECT_EQ(ClientState::bitpackFlags, 7);

@@ -1,10 +1,10 @@
-#include "server/AdminConsole.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "server/AdminConsole.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
 }
 
 TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
-  const char* bad[] = {"jump",     "kick",      "kick x",     "kick 1.5",  "kick -1", "fps 0",   "fps 1000",
-                       "loss 101", "loss nan",  "delay -5",   "delay 1e9", "say",     "list all", "stop-feed 1e308",
-                       "stop-feed inf", "resync 256", "resync 2.5"};
+  const char* bad[] = {"jump",       "kick",      "kick x",   "kick 1.5",        "kick -1",
+                       "fps 0",      "fps 1000",  "loss 101", "loss nan",        "delay -5",
+                       "delay 1e9",  "say",       "list all", "stop-feed 1e308", "stop-feed inf",
+                       "resync 256", "resync 2.5"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     const auto result = AdminConsole::Parse(line);

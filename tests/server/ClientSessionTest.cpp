@@ -1,9 +1,9 @@
-#include "server/ClientSession.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "server/ClientSession.h"
 
 namespace {
 
@@ -14,12 +14,10 @@ TEST(ClientSessionTest, PacketNumbersCompareOnTheirCircleOfOneTo32767) {
     bool newer;
   };
   const Case cases[] = {
-      {1, 0, true},         // the first packet after a (re)start
-      {5, 4, true},         {4, 5, false},        {7, 7, false},
-      {1, 32767, true},     // the wrap goes on at 1
-      {32767, 1, false},    // ...so the number before the wrap is older
-      {200, 32700, true},   {32700, 200, false},
-      {-1, 5, false},       // the disconnect request carries no number
+      {1, 0, true},                                                               // the first packet after a (re)start
+      {5, 4, true},       {4, 5, false},       {7, 7, false},  {1, 32767, true},  // the wrap goes on at 1
+      {32767, 1, false},                                        // ...so the number before the wrap is older
+      {200, 32700, true}, {32700, 200, false}, {-1, 5, false},  // the disconnect request carries no number
       {0, 5, false},
   };
   for (const Case& c : cases) {

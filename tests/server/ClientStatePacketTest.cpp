@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
 #include "events/EventNickname.h"
@@ -23,6 +22,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Quaternion.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/BitPacker.h"
 #include "replication/ClientState.h"
 #include "server/ClientStatePacket.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "connection/ClientCore.h"
 #include "GameTypes.h"
+#include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/NetworkEncrpytion.h"
 #include "connection/ServerConfig.h"
@@ -99,8 +99,7 @@ class DevServerEndToEndTest : public test_support::EngineTest {
   void StartServer(std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--port", "0", "--hub-port", "0", "--data-dir", (folder / "server").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(server.Start(VANTREL_DEVSERVER_PATH, args, folder / "stderr.txt", kDeadline))
-        << server.StderrTail();
+    ASSERT_TRUE(server.Start(VANTREL_DEVSERVER_PATH, args, folder / "stderr.txt", kDeadline)) << server.StderrTail();
     ASSERT_NE(server.port, 0);
   }
 
@@ -261,14 +260,10 @@ INSTANTIATE_TEST_SUITE_P(EveryTransport, DevServerTransportTest,
                                            TransportKind::SecureWebSocket),
                          [](const ::testing::TestParamInfo<TransportKind>& kind) {
                            switch (kind.param) {
-                             case TransportKind::DTLS:
-                               return std::string("DTLS");
-                             case TransportKind::WebSocket:
-                               return std::string("WebSocket");
-                             case TransportKind::SecureWebSocket:
-                               return std::string("SecureWebSocket");
-                             case TransportKind::UDP:
-                               break;
+                             case TransportKind::DTLS: return std::string("DTLS");
+                             case TransportKind::WebSocket: return std::string("WebSocket");
+                             case TransportKind::SecureWebSocket: return std::string("SecureWebSocket");
+                             case TransportKind::UDP: break;
                            }
                            return std::string("UDP");
                          });
@@ -577,7 +572,9 @@ TEST_F(DevServerEndToEndTest, MalformedPacketsAreCountedAndDoNotDisturbAConnecte
     if (lines.empty()) return false;
     rejected = test_support::LineField(lines.back(), "rejected");
     return rejected.find("BadMagic=1") != std::string::npos && rejected.find("TooShort=1") != std::string::npos;
-  })) << rejected << "\n" << ServerOutput();
+  })) << rejected
+      << "\n"
+      << ServerOutput();
   const auto udp = server.LinesStartingWith("listener udp ");
   ASSERT_FALSE(udp.empty());
   EXPECT_GE(std::stoi(test_support::LineField(udp.back(), "dropped")), 3);

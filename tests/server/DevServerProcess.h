@@ -25,8 +25,7 @@ class DevServerProcess {
   // Runs `program` with `arguments`; stderr goes to `stderrFile`. `pump` runs while waiting. False when
   // the child could not start or printed no ready line within `seconds`.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& stderrFile, double seconds = 60,
-             const std::function<void()>& pump = {});
+             const std::filesystem::path& stderrFile, double seconds = 60, const std::function<void()>& pump = {});
 
   // Runs `program` without waiting for anything; false when it could not be started.
   bool Spawn(const std::string& program, const std::vector<std::string>& arguments,

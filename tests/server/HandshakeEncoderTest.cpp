@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/transport/PacketReader.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
@@ -24,6 +23,7 @@
 #include "events/EventNickname.h"
 #include "events/EventRegistration.h"
 #include "events/EventWorldSize.h"
+#include "platform/transport/PacketReader.h"
 #include "replication/ClientState.h"
 #include "replication/NameHash.h"
 #include "replication/SceneState.h"

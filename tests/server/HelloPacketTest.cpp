@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketWriter.h"
 #include "platform/services/Application.h"
 #include "platform/services/PlayerPrefs.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/ClientState.h"
 #include "server/HelloPacket.h"
 #include "support/EngineFixture.h"

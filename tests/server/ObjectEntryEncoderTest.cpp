@@ -1,5 +1,3 @@
-#include "server/ObjectEntryEncoder.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include "platform/transport/PacketReader.h"
 #include "replication/ObjectEntryDecoder.h"
 #include "replication/SceneState.h"
+#include "server/ObjectEntryEncoder.h"
 
 // Single entries against the client's entry decoder, in this process (it holds no server world, and the
 // entry decoder touches no registry): the forms chosen for given code differences, and that the codes
@@ -33,7 +32,7 @@ struct Decoded {
   bool written = false;
   std::vector<uint8_t> bytes;
   uint8_t flag = 0;
-  LastReceived stored;      // what the encoder expects the client to keep
+  LastReceived stored;       // what the encoder expects the client to keep
   LastReceived clientCodes;  // what the decoder kept
   PredictPosRotScale state;
 };
@@ -110,22 +109,23 @@ TEST(ObjectEntryEncoderTest, PositionDeltaUsesTheSmallestModeThatCarriesIt) {
   };
   // 0 stands for the full mode of the width.
   const Case cases[] = {
-      {{1, -1, 2}, 1, 1, 1},          {{-8, 7, -8}, 1, 1, 1},        {{8, 0, 0}, 2, 2, 2},
-      {{-64, 63, -32}, 2, 2, 2},      {{0, 0, 32}, 3, 3, 3},         {{255, -256, -512}, 3, 3, 3},
-      {{256, 0, 0}, 0, 4, 4},         {{0, 0, 511}, 3, 3, 3},        {{-2048, 2047, -2048}, 0, 4, 4},
-      {{2048, 0, 0}, 0, 0, 5},        {{8191, -8192, 8191}, 0, 0, 5}, {{8192, 0, 0}, 0, 0, 0},
+      {{1, -1, 2}, 1, 1, 1},     {{-8, 7, -8}, 1, 1, 1},         {{8, 0, 0}, 2, 2, 2},
+      {{-64, 63, -32}, 2, 2, 2}, {{0, 0, 32}, 3, 3, 3},          {{255, -256, -512}, 3, 3, 3},
+      {{256, 0, 0}, 0, 4, 4},    {{0, 0, 511}, 3, 3, 3},         {{-2048, 2047, -2048}, 0, 4, 4},
+      {{2048, 0, 0}, 0, 0, 5},   {{8191, -8192, 8191}, 0, 0, 5}, {{8192, 0, 0}, 0, 0, 0},
   };
   const struct {
     uint8_t flag;
     int full;
-  } widths[] = {{SceneState::BitPack_Pos_12bit, 4}, {SceneState::BitPack_Pos_14bit, 5}, {SceneState::BitPack_Pos_16bit, 6}};
+  } widths[] = {
+      {SceneState::BitPack_Pos_12bit, 4}, {SceneState::BitPack_Pos_14bit, 5}, {SceneState::BitPack_Pos_16bit, 6}};
   for (size_t w = 0; w < 3; ++w) {
     const EntryEncoding e = Encoding(static_cast<uint8_t>(widths[w].flag | Delta), SceneState::Projection_Origin);
     const ObjectSnapshot object = Object(e.origin + engine::Vector3(0.3f, -0.2f, 0.1f));
     const Decoded first = RoundTrip(object, e, nullptr);
     for (const Case& c : cases) {
-      SCOPED_TRACE("width " + std::to_string(w) + " d " + std::to_string(c.d[0]) + "," + std::to_string(c.d[1]) +
-                   "," + std::to_string(c.d[2]));
+      SCOPED_TRACE("width " + std::to_string(w) + " d " + std::to_string(c.d[0]) + "," + std::to_string(c.d[1]) + "," +
+                   std::to_string(c.d[2]));
       LastReceived known = first.stored;
       known.lpx = static_cast<uint16_t>(known.lpx - c.d[0]);
       known.lpy = static_cast<uint16_t>(known.lpy - c.d[1]);
@@ -205,19 +205,20 @@ TEST(ObjectEntryEncoderTest, RotationAndScaleDeltasTakeTheNarrowestForm) {
     int wide;
   };
   const Case cases[] = {
-      {{1, -16, 0}, 0, 2, 0, 0}, {{-16, 15, 15}, 0, 2, 0, 0}, {{0, -1, 0}, 0, 2, 0, 0},  {{0, 16, 0}, 0, 2, 0, 1},
-      {{1, 0, 0}, 1, 2, 2, 0},   {{0, 0, 0}, -8, 0, 2, 0},    {{20, 0, 0}, 0, 2, 0, 1},  {{0, 0, 0}, -30, 0, 2, 1},
+      {{1, -16, 0}, 0, 2, 0, 0}, {{-16, 15, 15}, 0, 2, 0, 0}, {{0, -1, 0}, 0, 2, 0, 0},    {{0, 16, 0}, 0, 2, 0, 1},
+      {{1, 0, 0}, 1, 2, 2, 0},   {{0, 0, 0}, -8, 0, 2, 0},    {{20, 0, 0}, 0, 2, 0, 1},    {{0, 0, 0}, -30, 0, 2, 1},
       {{100, 0, 0}, 0, 3, 0, 0}, {{0, 0, 0}, 100, 0, 3, 0},   {{-90, 0, 5}, 100, 3, 2, 0}, {{200, 0, 0}, 0, 3, 0, 1},
       {{0, 0, 0}, 300, 0, 3, 1}, {{300, 1, 0}, 300, 3, 2, 1},
   };
-  for (const uint8_t width : {SceneState::BitPack_RS_8bit, SceneState::BitPack_RS_10bit, SceneState::BitPack_RS_12bit}) {
+  for (const uint8_t width :
+       {SceneState::BitPack_RS_8bit, SceneState::BitPack_RS_10bit, SceneState::BitPack_RS_12bit}) {
     const EntryEncoding e =
         Encoding(static_cast<uint8_t>(SceneState::BitPack_Pos_16bit | width | Delta), SceneState::Quaternion_Raw);
     const ObjectSnapshot object = Object(e.origin + engine::Vector3(1, 2, 3), 20, 10, true);
     const Decoded first = RoundTrip(object, e, nullptr);
     for (const Case& c : cases) {
-      SCOPED_TRACE("width " + std::to_string(width) + " dr " + std::to_string(c.dr[0]) + "," +
-                   std::to_string(c.dr[1]) + "," + std::to_string(c.dr[2]) + " ds " + std::to_string(c.ds));
+      SCOPED_TRACE("width " + std::to_string(width) + " dr " + std::to_string(c.dr[0]) + "," + std::to_string(c.dr[1]) +
+                   "," + std::to_string(c.dr[2]) + " ds " + std::to_string(c.ds));
       LastReceived known = first.stored;
       known.lrx = static_cast<uint16_t>(known.lrx - c.dr[0]);
       known.lry = static_cast<uint16_t>(known.lry - c.dr[1]);
@@ -275,16 +276,16 @@ TEST(ObjectEntryEncoderTest, YawOnlyEntriesCarryOneCode) {
     if (c.rotationWidth != SceneState::BitPack_RS_16bit) ExpectSameRotScaleCodes(d.clientCodes, d.stored);
   }
 
-  const EntryEncoding wide = Encoding(SceneState::BitPack_Pos_16bit | SceneState::BitPack_RS_32bit | Delta,
-                                      SceneState::Quaternion_Y_Only);
+  const EntryEncoding wide =
+      Encoding(SceneState::BitPack_Pos_16bit | SceneState::BitPack_RS_32bit | Delta, SceneState::Quaternion_Y_Only);
   ObjectSnapshot object = Object(wide.origin);
   object.rotation = engine::Quaternion::AngleAxis(30, engine::Vector3(0, 1, 0));
   object.yawOnly = true;
   EXPECT_EQ(RotationMode(RoundTrip(object, wide, nullptr).flag), 3);
   EXPECT_NE(ScaleMode(RoundTrip(object, wide, nullptr).flag), 3) << "no yaw-only form at 32 bits";
 
-  const EntryEncoding narrow = Encoding(SceneState::BitPack_Pos_16bit | SceneState::BitPack_RS_8bit | Delta,
-                                        SceneState::Quaternion_Y_Only);
+  const EntryEncoding narrow =
+      Encoding(SceneState::BitPack_Pos_16bit | SceneState::BitPack_RS_8bit | Delta, SceneState::Quaternion_Y_Only);
   object.scalable = true;
   const Decoded firstSight = RoundTrip(object, narrow, nullptr);
   EXPECT_EQ(ScaleMode(firstSight.flag), 2) << "a scalable object first gets its scale";

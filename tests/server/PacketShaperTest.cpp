@@ -1,5 +1,3 @@
-#include "server/PacketShaper.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "server/PacketShaper.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "server/PlayerIds.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "server/PlayerIds.h"
 
 namespace {
 

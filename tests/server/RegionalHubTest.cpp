@@ -1,5 +1,3 @@
-#include "server/RegionalHub.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
@@ -7,7 +5,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -22,6 +19,7 @@
 #include "replication/ClientState.h"
 #include "replication/NameHash.h"
 #include "server/HubDocuments.h"
+#include "server/RegionalHub.h"
 #include "server/StatsStore.h"
 #include "support/TempDir.h"
 
@@ -143,9 +141,12 @@ TEST(HubDocumentsTest, WorldListRowsCarryEveryColumnTheClientReads) {
   ASSERT_EQ(list.rows.size(), 1u);
   EXPECT_EQ(list.closingLine.find(','), std::string::npos);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"serverIP", "127.0.0.1"}, {"serverCommonName", "localhost"}, {"serverPort", "7314"}, {"fps", "30"},
-      {"playersMax", "64"},      {"caHashUDP", "-123456789"},       {"appVersion", "0.1.0"}, {"appVersionMax", "0"},
-      {"playersNow", "3"},       {"playersTotal", "11"},            {"appName", "Vantrel"}, {"worldName", "DemoWorld"}};
+      {"serverIP", "127.0.0.1"}, {"serverCommonName", "localhost"},
+      {"serverPort", "7314"},    {"fps", "30"},
+      {"playersMax", "64"},      {"caHashUDP", "-123456789"},
+      {"appVersion", "0.1.0"},   {"appVersionMax", "0"},
+      {"playersNow", "3"},       {"playersTotal", "11"},
+      {"appName", "Vantrel"},    {"worldName", "DemoWorld"}};
   for (const auto& [column, value] : expected) EXPECT_EQ(list.Value(0, column), value) << column;
   EXPECT_EQ(list.header, devserver::WorldListColumns());
   ASSERT_EQ(RaceChoice(list, "0.1.0"), std::optional<size_t>(0));
@@ -158,8 +159,8 @@ TEST(HubDocumentsTest, WorldListRowsCarryEveryColumnTheClientReads) {
   EXPECT_EQ(config.maxPlayers, 64);
   EXPECT_EQ(config.clientCAHash, -123456789);
   EXPECT_TRUE(config.encryptUDP);
-  EXPECT_FALSE(RaceConfig(ReadServerList(devserver::WorldListDocument({Server("localhost", 7314)}, false)), 0)
-                   .encryptUDP)
+  EXPECT_FALSE(
+      RaceConfig(ReadServerList(devserver::WorldListDocument({Server("localhost", 7314)}, false)), 0).encryptUDP)
       << "a server without a CA hash offers no secure transport";
 }
 
@@ -186,9 +187,9 @@ TEST(HubDocumentsTest, TheVersionRangeOfARowReachesTheClientsFilter) {
     const char* client;
     bool chosen;
   };
-  const std::vector<Case> cases = {{"0.1.0", "0", "0.1.0", true},   {"0.2.0", "0", "0.1.0", false},
-                                   {"0", "0.1.0", "0.1.0", true},   {"0", "0.1.0", "0.2.0", false},
-                                   {"", "", "9.9.9", true},         {"1.0", "2.0", "1.5", true}};
+  const std::vector<Case> cases = {{"0.1.0", "0", "0.1.0", true}, {"0.2.0", "0", "0.1.0", false},
+                                   {"0", "0.1.0", "0.1.0", true}, {"0", "0.1.0", "0.2.0", false},
+                                   {"", "", "9.9.9", true},       {"1.0", "2.0", "1.5", true}};
   for (const auto& c : cases) {
     HubServerRow server = Server("localhost", 7314);
     server.appVersion = c.min;
@@ -444,8 +445,8 @@ TEST_F(RegionalHubTest, BadPathsMethodsAndBodiesAreRefused) {
        Request("POST", "/Stats", multipart, std::string(StatsStore::MaxUploadBytes + 1, 'x')), 413, ""},
       {"stats declared over the bound", region,
        "POST /Stats HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n", 413, ""},
-      {"headers over the bound", region,
-       Request("GET", "/", "X-Padding: " + std::string(16 * 1024, 'p') + "\r\n"), 431, ""},
+      {"headers over the bound", region, Request("GET", "/", "X-Padding: " + std::string(16 * 1024, 'p') + "\r\n"), 431,
+       ""},
   };
   for (const auto& c : cases) {
     const Reply reply = Exchange(c.port, c.request);
@@ -499,7 +500,8 @@ TEST_F(RegionalHubTest, UnusableOptionsAndTakenPortsFailToStartAndLeaveNothingLi
   std::vector<Case> cases = {
       {"list port taken", {"127.0.0.1", running.listPort(), 1, {}, false, dir.path()}, "cannot listen"},
       {"region port taken",
-       {"127.0.0.1", static_cast<uint16_t>(running.regionPorts()[0] - 1), 1, {}, false, dir.path()}, "cannot listen"},
+       {"127.0.0.1", static_cast<uint16_t>(running.regionPorts()[0] - 1), 1, {}, false, dir.path()},
+       "cannot listen"},
       {"negative region count", {"127.0.0.1", 0, -1, {}, false, dir.path()}, "region count"},
       {"negative delay", {"127.0.0.1", 0, 1, {-5}, false, dir.path()}, "delays"},
       {"address is a name", {"localhost", 0, 1, {}, false, dir.path()}, "not an IP address"},

@@ -1,5 +1,3 @@
-#include "server/ServerCertificates.h"
-
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
@@ -17,6 +15,7 @@
 #include "platform/transport/DtlsInterface.h"
 #include "platform/transport/InMemoryNetwork.h"
 #include "replication/NameHash.h"
+#include "server/ServerCertificates.h"
 #include "support/TempDir.h"
 
 namespace server_test {
@@ -72,8 +71,10 @@ bool Verifies(const ServerCertificates& certs, const std::string& name) {
   X509_STORE_CTX_init(ctx, store, server.get(), nullptr);
   X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx);
   X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
-  if (name.find_first_not_of("0123456789.") == std::string::npos) X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
-  else X509_VERIFY_PARAM_set1_host(param, name.c_str(), name.size());
+  if (name.find_first_not_of("0123456789.") == std::string::npos)
+    X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
+  else
+    X509_VERIFY_PARAM_set1_host(param, name.c_str(), name.size());
   const bool ok = X509_verify_cert(ctx) == 1;
   X509_STORE_CTX_free(ctx);
   X509_STORE_free(store);
@@ -203,8 +204,8 @@ TEST(ServerCertificatesTest, KeysReadableByOthersAreTightened) {
 }
 
 TEST(ServerCertificatesTest, RefusedCommonNamesCreateNothing) {
-  const std::vector<std::string> names = {"",           "127.0.0.1",  "127.0.5.9",     "box-dev-1.example",
-                                          "x,IP:10.0.0.1", "two words", "name\nsecond"};
+  const std::vector<std::string> names = {"",          "127.0.0.1",   "127.0.5.9", "box-dev-1.example", "x,IP:10.0.0.1",
+                                          "two words", "name\nsecond"};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     TempDir dir;
@@ -257,8 +258,8 @@ TEST(ServerCertificatesTest, TheClientTransportAcceptsTheServerChain) {
       return false;
     };
     // Bounded by steps of the manual clock, not by time.
-    for (int step = 0; step < 400 && !has(clientEvents, LinkEventType::Opened) && !has(clientEvents, LinkEventType::Failed);
-         ++step) {
+    for (int step = 0;
+         step < 400 && !has(clientEvents, LinkEventType::Opened) && !has(clientEvents, LinkEventType::Failed); ++step) {
       server.Poll(serverEvents);
       client.Poll(clientEvents);
       clock.Advance(0.05);

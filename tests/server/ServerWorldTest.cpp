@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "WireDecoder.h"
 #include "GameTypes.h"
-#include "platform/transport/PacketReader.h"
+#include "WireDecoder.h"
 #include "events/AudioReferenceManager.h"
 #include "events/EventAnim.h"
 #include "events/EventAvatar.h"
@@ -40,6 +39,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/PacketReader.h"
 #include "platform/ui/WorldTextLabel.h"
 #include "replication/ClientState.h"
 #include "replication/ClientUIMode.h"
@@ -186,12 +186,8 @@ TEST_F(ServerWorldTest, PersistentEventsDescribeTheScenesPoolsAndSlotsInOrder) {
   for (const auto& r : records) {
     ASSERT_FALSE(r.empty());
     switch (static_cast<EventType>(r[0])) {
-      case EventType::LoadScene:
-        summary.push_back("load " + Read<VantrelSync::EventLoadScene>(r).scene_name);
-        break;
-      case EventType::WorldSize:
-        summary.push_back("size");
-        break;
+      case EventType::LoadScene: summary.push_back("load " + Read<VantrelSync::EventLoadScene>(r).scene_name); break;
+      case EventType::WorldSize: summary.push_back("size"); break;
       case EventType::InstantiatePrefabPool: {
         const auto pool = Read<VantrelSync::EventInstantiatePrefabPool>(r);
         summary.push_back("pool " + pool.prefab + " " + std::to_string(pool.count));
@@ -208,8 +204,7 @@ TEST_F(ServerWorldTest, PersistentEventsDescribeTheScenesPoolsAndSlotsInOrder) {
         summary.push_back("material " + std::to_string(material.material_id));
         break;
       }
-      default:
-        ADD_FAILURE() << VantrelSync::EventTypeName(r[0]);
+      default: ADD_FAILURE() << VantrelSync::EventTypeName(r[0]);
     }
   }
   EXPECT_EQ(summary, (std::vector<std::string>{"load DemoWorld", "load DemoWorldProps", "size", "pool Ball 3",
@@ -421,7 +416,7 @@ TEST(PatrolTest, WalksItsLoopAtItsSpeedFacingTheWayItGoes) {
     Vector3 facing;
   };
   const Case cases[] = {
-      {0, {0, 1, 0}, {1, 0, 0}},    {1.5, {3, 1, 0}, {1, 0, 0}},  {3, {6, 1, 0}, {0, 0, 1}},
+      {0, {0, 1, 0}, {1, 0, 0}},    {1.5, {3, 1, 0}, {1, 0, 0}}, {3, {6, 1, 0}, {0, 0, 1}},
       {7.5, {3, 1, 6}, {-1, 0, 0}}, {11, {0, 1, 2}, {0, 0, -1}}, {12, {0, 1, 0}, {1, 0, 0}},
       {25.5, {3, 1, 0}, {1, 0, 0}},
   };

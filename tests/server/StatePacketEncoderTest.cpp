@@ -1,5 +1,3 @@
-#include "server/StatePacketEncoder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport/PacketWriter.h"
 #include "events/EventChatMessage.h"
+#include "platform/transport/PacketWriter.h"
 #include "replication/SceneState.h"
+#include "server/StatePacketEncoder.h"
 #include "server/WireDecoder.h"
 
 // Every packet here is decoded by the client's receiver in a vantrel-wire subprocess.
@@ -188,8 +187,7 @@ void ExpectDecoded(const json& line, std::span<const ObjectSnapshot> objects, co
 }
 
 std::string Label(uint8_t bitpack, uint8_t encoding, int k) {
-  return "bitpack=" + std::to_string(bitpack) + " encoding=" + std::to_string(encoding) + " frame " +
-         std::to_string(k);
+  return "bitpack=" + std::to_string(bitpack) + " encoding=" + std::to_string(encoding) + " frame " + std::to_string(k);
 }
 
 constexpr int FramesPerCombination = 5;
@@ -202,9 +200,8 @@ constexpr int FramesPerCombination = 5;
 TEST(StatePacketEncoderTest, EveryEncodingCombinationRoundTripsThroughTheClientDecoder) {
   const uint8_t positions[] = {SceneState::BitPack_Pos_12bit, SceneState::BitPack_Pos_14bit,
                                SceneState::BitPack_Pos_16bit, SceneState::BitPack_Pos_32bit};
-  const uint8_t rotations[] = {SceneState::BitPack_RS_8bit, SceneState::BitPack_RS_10bit,
-                               SceneState::BitPack_RS_12bit, SceneState::BitPack_RS_16bit,
-                               SceneState::BitPack_RS_32bit};
+  const uint8_t rotations[] = {SceneState::BitPack_RS_8bit, SceneState::BitPack_RS_10bit, SceneState::BitPack_RS_12bit,
+                               SceneState::BitPack_RS_16bit, SceneState::BitPack_RS_32bit};
   const uint8_t projections[] = {SceneState::Projection_Origin, SceneState::Projection_OriginInverse,
                                  SceneState::Projection_NDC, SceneState::Projection_Spherical,
                                  SceneState::Projection_Spherical | SceneState::Projection_Spherical_PackX};
@@ -227,9 +224,9 @@ TEST(StatePacketEncoderTest, EveryEncodingCombinationRoundTripsThroughTheClientD
         for (const uint8_t quaternion : quaternions) {
           for (const bool delta : {false, true}) {
             // The visibility section rides along with half of the combinations.
-            const auto bitpack = static_cast<uint8_t>(positions[pi] | rotations[ri] |
-                                                      (delta ? SceneState::BitPack_CompressDelta : 0) |
-                                                      (delta ? SceneState::BitPack_SendVisibilityData : 0));
+            const auto bitpack =
+                static_cast<uint8_t>(positions[pi] | rotations[ri] | (delta ? SceneState::BitPack_CompressDelta : 0) |
+                                     (delta ? SceneState::BitPack_SendVisibilityData : 0));
             const auto encoding = static_cast<uint8_t>(projection | quaternion | SceneState::Quaternion_Y_Only);
             for (int k = 0; k < FramesPerCombination; ++k) {
               std::vector<ObjectSnapshot> objects = WorldAt(std::min(k, FramesPerCombination - 2));
@@ -302,7 +299,8 @@ TEST(StatePacketEncoderTest, ReplacedIdsWidthChangesAndOutOfRangeIdsHaveNoDeltaB
   stream.Next(view, {}, nullptr, frame);
   EXPECT_EQ(stream.client.Codes(3), nullptr);
   EXPECT_NE(stream.client.Codes(4), nullptr);
-  stream.Next(View(SceneState::BitPack_CompressDelta | SceneState::BitPack_RS_16bit, SceneState::Projection_Origin), {});
+  stream.Next(View(SceneState::BitPack_CompressDelta | SceneState::BitPack_RS_16bit, SceneState::Projection_Origin),
+              {});
   EXPECT_EQ(stream.client.Codes(4), nullptr);
   for (const int16_t id : {int16_t{-1}, int16_t{4095}, int16_t{8000}}) {
     stream.client.Store(id, LastReceived{});
@@ -324,8 +322,9 @@ TEST(StatePacketEncoderTest, FullPacketEndsTheListEarlyWithinTheMessageLimit) {
     o.scale = 1 + 0.01f * static_cast<float>(id);
     objects.push_back(o);
   }
-  ClientView view = View(SceneState::BitPack_Pos_32bit | SceneState::BitPack_RS_32bit | SceneState::BitPack_CompressDelta,
-                         SceneState::Projection_Origin);
+  ClientView view =
+      View(SceneState::BitPack_Pos_32bit | SceneState::BitPack_RS_32bit | SceneState::BitPack_CompressDelta,
+           SceneState::Projection_Origin);
   view.allowedVisibleObjects = 255;
   view.avatarId = -1;
 
@@ -438,8 +437,8 @@ TEST(StatePacketEncoderTest, SelectorTakesPriorityObjectsThenTheNearestWithinThe
     objects[i].id = static_cast<int16_t>(i);
     objects[i].position = engine::Vector3(0, 0, distances[i]);
   }
-  objects[5].neverCull = true;                         // beyond the clip distance, sent anyway
-  objects[7].position.x = std::nanf("");               // cannot be placed
+  objects[5].neverCull = true;            // beyond the clip distance, sent anyway
+  objects[7].position.x = std::nanf("");  // cannot be placed
   VisibleObjectSelector selector;
   struct Case {
     int16_t avatar;

@@ -21,11 +21,15 @@ std::string Number(double v) {
 }
 
 std::vector<std::string> Arguments(const WireDecoderOptions& o) {
-  std::vector<std::string> args{VANTREL_WIRE_PATH, "decode-server", "--moving", std::to_string(o.moving),
-                                "--avatar", std::to_string(o.avatar), "--spherical-k", Number(o.sphericalK),
-                                "--clip-distance", Number(o.clipDistance), "--near", Number(o.nearDistance),
-                                "--fov", Number(o.fov), "--aspect", Number(o.aspect),
-                                "--server-fps", std::to_string(o.serverFps)};
+  std::vector<std::string> args{VANTREL_WIRE_PATH, "decode-server",
+                                "--moving",        std::to_string(o.moving),
+                                "--avatar",        std::to_string(o.avatar),
+                                "--spherical-k",   Number(o.sphericalK),
+                                "--clip-distance", Number(o.clipDistance),
+                                "--near",          Number(o.nearDistance),
+                                "--fov",           Number(o.fov),
+                                "--aspect",        Number(o.aspect),
+                                "--server-fps",    std::to_string(o.serverFps)};
   if (!o.notScalable.empty()) {
     std::string list;
     for (const int id : o.notScalable) list += (list.empty() ? "" : ",") + std::to_string(id);

@@ -4,11 +4,10 @@
 // statics and must never meet in one process. One launch decodes a whole stream of packets.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace devserver::test {
 

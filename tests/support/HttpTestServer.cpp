@@ -1,13 +1,13 @@
 #include "support/HttpTestServer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
-
-#include <sys/socket.h>
 
 namespace support {
 

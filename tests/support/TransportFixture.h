@@ -31,8 +31,8 @@ struct TransportPeer {
   std::unique_ptr<engine::transport::NetworkDriver> driver;
   std::vector<engine::transport::NetworkConnection> accepted;
   std::vector<ReceivedEvent> events;
-  bool frozen = false;     // not updated at all: a peer gone silent
-  bool popEvents = true;   // false: events stay queued in the driver
+  bool frozen = false;    // not updated at all: a peer gone silent
+  bool popEvents = true;  // false: events stay queued in the driver
 
   size_t Count(engine::transport::NetworkEvent type) const;
   // Payloads of the data events on `pipeline`, in arrival order.

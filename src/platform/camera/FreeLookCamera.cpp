@@ -87,17 +87,19 @@ namespace {
 
 template <class Record>
 void AddRecord(TypeBuilder<FreeLookCamera>& type, const char* name, Record& (FreeLookCamera::*record)()) {
-  type.Property(name, [record](FreeLookCamera& c) { return &(c.*record)(); },
-                [record](FreeLookCamera& c, Record* v) {
-                  if (v) (c.*record)() = *v;
-                });
+  type.Property(
+      name, [record](FreeLookCamera& c) { return &(c.*record)(); },
+      [record](FreeLookCamera& c, Record* v) {
+        if (v) (c.*record)() = *v;
+      });
 }
 
 void AddOrbit(TypeBuilder<FreeLookCamera>& type, const char* name, FreeLookCamera::OrbitIndex index) {
-  type.Property(name, [index](FreeLookCamera& c) { return &c.orbit(index); },
-                [index](FreeLookCamera& c, Orbit* v) {
-                  if (v) c.SetOrbit(index, *v);
-                });
+  type.Property(
+      name, [index](FreeLookCamera& c) { return &c.orbit(index); },
+      [index](FreeLookCamera& c, Orbit* v) {
+        if (v) c.SetOrbit(index, *v);
+      });
 }
 
 }  // namespace

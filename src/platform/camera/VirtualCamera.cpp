@@ -43,10 +43,11 @@ VANTREL_REFLECT(VirtualCamera) {
   type.Property("priority", &VirtualCamera::priority, &VirtualCamera::SetPriority);
   type.Property("lookAt", &VirtualCamera::lookAt, &VirtualCamera::SetLookAt);
   type.Property("follow", &VirtualCamera::follow, &VirtualCamera::SetFollow);
-  type.Property("lens", [](VirtualCamera& c) { return &c.lens(); },
-                [](VirtualCamera& c, LensSettings* v) {
-                  if (v) c.SetLens(*v);
-                });
+  type.Property(
+      "lens", [](VirtualCamera& c) { return &c.lens(); },
+      [](VirtualCamera& c, LensSettings* v) {
+        if (v) c.SetLens(*v);
+      });
   type.StaticProperty("live", &VirtualCamera::live);
 }
 

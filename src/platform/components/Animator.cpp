@@ -66,9 +66,12 @@ void Animator::SetParameterList(const std::string& list) {
     const size_t colon = entry.find(':');
     const std::string name = Trim(entry.substr(0, colon));
     const std::string kind = colon == std::string::npos ? "Bool" : Trim(entry.substr(colon + 1));
-    if (kind == "Bool") AddParameter(name, AnimatorControllerParameterType::Bool);
-    else if (kind == "Trigger") AddParameter(name, AnimatorControllerParameterType::Trigger);
-    else Debug::LogWarning("Animator: parameter '" + name + "' has unknown type '" + kind + "'; not added");
+    if (kind == "Bool")
+      AddParameter(name, AnimatorControllerParameterType::Bool);
+    else if (kind == "Trigger")
+      AddParameter(name, AnimatorControllerParameterType::Trigger);
+    else
+      Debug::LogWarning("Animator: parameter '" + name + "' has unknown type '" + kind + "'; not added");
   }
 }
 
@@ -100,14 +103,18 @@ bool Animator::GetBool(int32_t id) const {
 
 void Animator::SetBool(const std::string& name, bool value) {
   const int i = Find(name);
-  if (i < 0) Missing(name);
-  else values_[static_cast<size_t>(i)] = value;
+  if (i < 0)
+    Missing(name);
+  else
+    values_[static_cast<size_t>(i)] = value;
 }
 
 void Animator::SetBool(int32_t id, bool value) {
   const int i = Find(id);
-  if (i < 0) Missing("Hash " + std::to_string(id));
-  else values_[static_cast<size_t>(i)] = value;
+  if (i < 0)
+    Missing("Hash " + std::to_string(id));
+  else
+    values_[static_cast<size_t>(i)] = value;
 }
 
 void Animator::Play(const std::string& stateName) { currentState_ = stateName; }

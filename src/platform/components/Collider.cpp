@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/components/WorldBounds.h"
 #include "platform/components/Rigidbody.h"
+#include "platform/components/WorldBounds.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/reflection/TypeBuilder.h"

@@ -63,8 +63,7 @@ VANTREL_REFLECT(Material) {
   type.Property("mainTextureOffset", &Material::mainTextureOffset, &Material::SetMainTextureOffset);
   type.Property("mainTextureScale", &Material::mainTextureScale, &Material::SetMainTextureScale);
   type.Method("GetColor", static_cast<Color (Material::*)(const std::string&) const>(&Material::GetColor));
-  type.Method("SetColor",
-              static_cast<void (Material::*)(const std::string&, const Color&)>(&Material::SetColor));
+  type.Method("SetColor", static_cast<void (Material::*)(const std::string&, const Color&)>(&Material::SetColor));
   type.Method("GetTexture", &Material::GetTexture);
   type.Method("SetTexture", &Material::SetTexture);
   type.Method("GetTextureOffset", &Material::GetTextureOffset);

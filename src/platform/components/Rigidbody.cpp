@@ -22,8 +22,10 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic_) return;
-  if (mode == ForceMode::Impulse) velocity_ = velocity_ + force / mass_;
-  else if (mode == ForceMode::VelocityChange) velocity_ = velocity_ + force;
+  if (mode == ForceMode::Impulse)
+    velocity_ = velocity_ + force / mass_;
+  else if (mode == ForceMode::VelocityChange)
+    velocity_ = velocity_ + force;
 }
 
 VANTREL_DEFINE_ENUM(RigidbodyConstraints, {"None", 0}, {"FreezePositionX", 2}, {"FreezePositionY", 4},

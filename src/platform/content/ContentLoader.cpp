@@ -55,17 +55,25 @@ class Builder {
       if (key == "name") {
         if (!value.is_string()) Error(at, "expected a text");
       } else if (key == "tag") {
-        if (value.is_string()) object->SetTag(value.get<std::string>());
-        else Error(at, "expected a text");
+        if (value.is_string())
+          object->SetTag(value.get<std::string>());
+        else
+          Error(at, "expected a text");
       } else if (key == "active") {
-        if (value.is_boolean()) object->SetActive(value.get<bool>());
-        else Error(at, "expected true or false");
+        if (value.is_boolean())
+          object->SetActive(value.get<bool>());
+        else
+          Error(at, "expected true or false");
       } else if (key == "static") {
-        if (value.is_boolean()) object->isStatic = value.get<bool>();
-        else Error(at, "expected true or false");
+        if (value.is_boolean())
+          object->isStatic = value.get<bool>();
+        else
+          Error(at, "expected true or false");
       } else if (key == "layer") {
-        if (value.is_number_integer()) object->layer = value.get<int>();
-        else Error(at, "expected an integer");
+        if (value.is_number_integer())
+          object->layer = value.get<int>();
+        else
+          Error(at, "expected an integer");
       } else if (key == "position") {
         Value v = Convert(value, BuiltinTypes::Vector3(), at);
         if (!v.isNone()) transform->SetLocalPosition(*v.get<Vector3>());
@@ -112,8 +120,10 @@ class Builder {
       const std::string at = pointer + "/" + key;
       if (key == "type") continue;
       if (key == "properties") {
-        if (value.is_object()) ApplyProperties(component, *type, value, at);
-        else Error(at, "expected an object");
+        if (value.is_object())
+          ApplyProperties(component, *type, value, at);
+        else
+          Error(at, "expected an object");
       } else {
         Error(at, "unknown key");
       }
@@ -131,8 +141,10 @@ class Builder {
       const TypeInfo& propertyType = property->propertyType();
       try {
         if (property->isList()) {
-          if (value.is_array()) lists_.push_back({Ref<Object>(dynamic_cast<Object*>(target)), property, value, at});
-          else Error(at, "expected a list");
+          if (value.is_array())
+            lists_.push_back({Ref<Object>(dynamic_cast<Object*>(target)), property, value, at});
+          else
+            Error(at, "expected a list");
           continue;
         }
         if (propertyType.kind() == TypeKind::Class && value.is_object()) {
@@ -149,8 +161,10 @@ class Builder {
         if (propertyType.kind() == TypeKind::Class && value.is_string()) {
           const std::string text = value.get<std::string>();
           if (!text.empty() && text[0] == '@') {
-            if (IsAssetType(propertyType)) SetAsset(target, property, text.substr(1), at);
-            else SetReference(target, property, ResolveTemplate(text.substr(1), at), at);
+            if (IsAssetType(propertyType))
+              SetAsset(target, property, text.substr(1), at);
+            else
+              SetReference(target, property, ResolveTemplate(text.substr(1), at), at);
           } else {
             auto* object = dynamic_cast<Object*>(target);
             pending_.push_back({Ref<Object>(object), property, text, at});
@@ -197,8 +211,10 @@ class Builder {
   void ApplyAsset(Object& asset, const json& node) {
     for (const auto& [key, value] : node.items()) {
       if (key != "name") continue;
-      if (value.is_string()) asset.SetName(value.get<std::string>());
-      else Error("/name", "expected a text");
+      if (value.is_string())
+        asset.SetName(value.get<std::string>());
+      else
+        Error("/name", "expected a text");
     }
     json properties = node;
     properties.erase("name");
@@ -218,8 +234,10 @@ class Builder {
 
   Object* ResolveAsset(const TypeInfo& type, const std::string& path, const std::string& pointer) {
     Object* asset = nullptr;
-    if (type.IsSubclassOf(Material::StaticType())) asset = Resources::LoadMaterial(path);
-    else if (type.IsSubclassOf(AudioClip::StaticType())) asset = Resources::LoadAudioClip(path);
+    if (type.IsSubclassOf(Material::StaticType()))
+      asset = Resources::LoadMaterial(path);
+    else if (type.IsSubclassOf(AudioClip::StaticType()))
+      asset = Resources::LoadAudioClip(path);
     if (!asset) Error(pointer, "no " + type.name() + " " + path);
     return asset;
   }
@@ -320,8 +338,7 @@ class Builder {
     };
     if (value.is_null()) return Value();
     switch (type.kind()) {
-      case TypeKind::Bool:
-        return value.is_boolean() ? Value(type, value.get<bool>()) : fail("true or false");
+      case TypeKind::Bool: return value.is_boolean() ? Value(type, value.get<bool>()) : fail("true or false");
       case TypeKind::Int:
       case TypeKind::Enum: {
         if (type.kind() == TypeKind::Enum && value.is_string()) {
@@ -333,26 +350,25 @@ class Builder {
         if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
           return fail("an integer in range");
         const auto n = value.get<int64_t>();
-        if (n < type.minimum() || (n > 0 && static_cast<uint64_t>(n) > type.maximum())) return fail("an integer in range");
+        if (n < type.minimum() || (n > 0 && static_cast<uint64_t>(n) > type.maximum()))
+          return fail("an integer in range");
         return Value(type, n);
       }
       case TypeKind::UInt: {
-        if (!value.is_number_integer() || (value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0))
+        if (!value.is_number_integer() ||
+            (value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0))
           return fail("a non-negative integer");
         const auto n = value.get<uint64_t>();
         if (n > type.maximum()) return fail("an integer in range");
         return Value(type, n);
       }
-      case TypeKind::Float:
-        return value.is_number() ? Value(type, value.get<float>()) : fail("a number");
-      case TypeKind::Double:
-        return value.is_number() ? Value(type, value.get<double>()) : fail("a number");
+      case TypeKind::Float: return value.is_number() ? Value(type, value.get<float>()) : fail("a number");
+      case TypeKind::Double: return value.is_number() ? Value(type, value.get<double>()) : fail("a number");
       case TypeKind::Char: {
         if (!value.is_string() || value.get<std::string>().size() != 1) return fail("a one-character text");
         return Value(type, static_cast<char16_t>(value.get<std::string>()[0]));
       }
-      case TypeKind::String:
-        return value.is_string() ? Value(type, value.get<std::string>()) : fail("a text");
+      case TypeKind::String: return value.is_string() ? Value(type, value.get<std::string>()) : fail("a text");
       case TypeKind::Vector2:
         return Numbers(value, 2) ? Value(type, Vector2{F(value[0]), F(value[1])}) : fail("[x, y]");
       case TypeKind::Vector3:
@@ -374,8 +390,7 @@ class Builder {
       }
       case TypeKind::Void:
       case TypeKind::Class:
-      case TypeKind::List:
-        break;
+      case TypeKind::List: break;
     }
     return fail("a reference by path");
   }

@@ -9,8 +9,8 @@ double RealClock::Now() const {
 }
 
 void RealClock::SleepUntil(double seconds) {
-  const auto deadline = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                     std::chrono::duration<double>(seconds));
+  const auto deadline =
+      start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   std::this_thread::sleep_until(deadline);
 }
 

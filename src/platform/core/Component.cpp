@@ -44,13 +44,13 @@ void Component::CopyTo(Component& clone) const {
   }
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
 void Behaviour::SetEnabled(bool enabled) {
-  if (Engine::exists() && gameObject()) Engine::current().SetEnabled(this, enabled);
-  else enabled_ = enabled;
+  if (Engine::exists() && gameObject())
+    Engine::current().SetEnabled(this, enabled);
+  else
+    enabled_ = enabled;
 }
 
 MonoBehaviour::~MonoBehaviour() {
@@ -76,8 +76,6 @@ VANTREL_REFLECT(Behaviour) {
   type.Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 }
 
-VANTREL_REFLECT(MonoBehaviour) {
-  type.Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
-}
+VANTREL_REFLECT(MonoBehaviour) { type.Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines); }
 
 }  // namespace engine

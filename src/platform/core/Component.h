@@ -38,6 +38,7 @@ class Component : public Object {
   virtual void Awake() {}
   // Called at destruction if Awake ran.
   virtual void OnDestroy() {}
+
  private:
   friend class GameObject;
   friend class Engine;

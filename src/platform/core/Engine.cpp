@@ -86,8 +86,7 @@ void Engine::Tick() {
 
   const size_t lateUpdates = updateList_.size();
   for (size_t i = 0; i < lateUpdates; ++i)
-    if (MonoBehaviour* behaviour = updateList_[i])
-      Guarded(behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
+    if (MonoBehaviour* behaviour = updateList_[i]) Guarded(behaviour, "LateUpdate", [&] { behaviour->LateUpdate(); });
 
   EndOfFrame();
 }
@@ -310,8 +309,10 @@ void Engine::Destroy(Object* object, float delay) {
 
 void Engine::DestroyImmediate(Object* object) {
   if (!object) return;
-  if (auto* go = dynamic_cast<GameObject*>(object)) DestroyObjectNow(go, go->inWorld_);
-  else if (auto* component = dynamic_cast<Component*>(object)) DestroyComponentNow(component);
+  if (auto* go = dynamic_cast<GameObject*>(object))
+    DestroyObjectNow(go, go->inWorld_);
+  else if (auto* component = dynamic_cast<Component*>(object))
+    DestroyComponentNow(component);
 }
 
 void Engine::DestroyObjectNow(GameObject* root, bool runHooks) {
@@ -364,8 +365,10 @@ void Engine::EndOfFrame() {
   for (auto& pending : due) {
     Object* object = pending.object.get();
     if (!object) continue;
-    if (auto* go = dynamic_cast<GameObject*>(object)) DestroyObjectNow(go, true);
-    else if (auto* component = dynamic_cast<Component*>(object)) DestroyComponentNow(component);
+    if (auto* go = dynamic_cast<GameObject*>(object))
+      DestroyObjectNow(go, true);
+    else if (auto* component = dynamic_cast<Component*>(object))
+      DestroyComponentNow(component);
   }
   CompactLists();
 }

@@ -35,7 +35,8 @@ class Event {
     if (!invoking_) Compact();
   }
   size_t count() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l.listener != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l.listener != nullptr; }));
   }
 
  private:

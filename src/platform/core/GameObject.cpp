@@ -8,9 +8,7 @@
 namespace engine {
 namespace {
 
-bool Listed(const GameObject* object) {
-  return object && object->isInWorld() && !object->IsDestroyPending();
-}
+bool Listed(const GameObject* object) { return object && object->isInWorld() && !object->IsDestroyPending(); }
 
 }  // namespace
 
@@ -56,8 +54,10 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 }
 
 void GameObject::SetActive(bool active) {
-  if (Engine::exists()) Engine::current().SetActive(this, active);
-  else activeSelf_ = active;
+  if (Engine::exists())
+    Engine::current().SetActive(this, active);
+  else
+    activeSelf_ = active;
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {

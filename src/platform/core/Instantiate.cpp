@@ -104,7 +104,8 @@ GameObject* CloneInto(const GameObject* original, Transform* parent, Place&& pla
   CopyValues(original, map);
   clone->SetName(original->name() + "(Clone)");
   place(clone);
-  const Scene scene = parent && parent->gameObject()->isInWorld() ? parent->gameObject()->scene() : engine.activeScene();
+  const Scene scene =
+      parent && parent->gameObject()->isInWorld() ? parent->gameObject()->scene() : engine.activeScene();
   engine.AddToWorld(clone, scene);
   return clone;
 }

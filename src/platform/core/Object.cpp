@@ -10,7 +10,9 @@ int nextInstanceId = 1;
 
 Object::Object() : Object(std::string()) {}
 Object::Object(std::string name)
-    : life_(std::make_shared<detail::Life>(detail::Life{this})), name_(std::move(name)), instanceId_(nextInstanceId++) {}
+    : life_(std::make_shared<detail::Life>(detail::Life{this})),
+      name_(std::move(name)),
+      instanceId_(nextInstanceId++) {}
 
 Object::~Object() { life_->object = nullptr; }
 

@@ -57,7 +57,8 @@ bool RoutineRunner::IsRunning(Coroutine coroutine) const {
 }
 
 size_t RoutineRunner::count() const {
-  return static_cast<size_t>(std::count_if(running_.begin(), running_.end(), [](const auto& r) { return !r->stopped; }));
+  return static_cast<size_t>(
+      std::count_if(running_.begin(), running_.end(), [](const auto& r) { return !r->stopped; }));
 }
 
 bool RoutineRunner::Advance(Running& running) {

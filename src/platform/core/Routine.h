@@ -58,8 +58,8 @@ class Routine {
 
   struct promise_type {
     std::function<bool()> resumeWhen;  // empty: resume at the next step
-    Handle child;   // nested routine being awaited
-    Handle parent;  // routine awaiting this one
+    Handle child;                      // nested routine being awaited
+    Handle parent;                     // routine awaiting this one
     std::exception_ptr exception;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -64,7 +64,9 @@ class Transform final : public Component {
   Vector3 InverseTransformDirection(const Vector3& world) const { return Quaternion::Inverse(rotation()) * world; }
 
   void Translate(const Vector3& delta) { SetPosition(position() + delta); }
-  void Rotate(const Vector3& eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z); }
+  void Rotate(const Vector3& eulerDegrees) {
+    localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z);
+  }
   void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
 
  private:

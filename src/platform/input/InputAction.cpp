@@ -194,9 +194,9 @@ void InputAction::Resolve() {
       const InputBinding& part = all[j];
       if (masked(part)) continue;
       const std::string role = Lowered(part.name);
-      std::vector<InputControl*>* into = role == "up"     ? &composite.up
-                                         : role == "down" ? &composite.down
-                                         : role == "left" ? &composite.left
+      std::vector<InputControl*>* into = role == "up"      ? &composite.up
+                                         : role == "down"  ? &composite.down
+                                         : role == "left"  ? &composite.left
                                          : role == "right" ? &composite.right
                                                            : nullptr;
       if (!into) continue;

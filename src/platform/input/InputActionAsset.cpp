@@ -1,8 +1,7 @@
 #include "platform/input/InputActionAsset.h"
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/services/Debug.h"
 
@@ -70,8 +69,8 @@ void ReadMap(InputActionAsset& asset, const json& m) {
     binding.isComposite = Flag(b, "isComposite");
     binding.isPartOfComposite = Flag(b, "isPartOfComposite");
     if (!binding.action.empty() && !map->FindAction(binding.action))
-      Debug::LogWarning("InputActionAsset: binding '" + binding.path + "' in map '" + mapName +
-                        "' names no action '" + binding.action + "'");
+      Debug::LogWarning("InputActionAsset: binding '" + binding.path + "' in map '" + mapName + "' names no action '" +
+                        binding.action + "'");
     map->AddBinding(std::move(binding));
   }
 }

@@ -16,8 +16,8 @@ void InputSystem::Add(std::unique_ptr<InputDevice> device) {
 }
 
 void InputSystem::RemoveDevice(InputDevice* device) {
-  auto owned = std::find_if(ownedDevices_.begin(), ownedDevices_.end(),
-                            [&](const auto& d) { return d.get() == device; });
+  auto owned =
+      std::find_if(ownedDevices_.begin(), ownedDevices_.end(), [&](const auto& d) { return d.get() == device; });
   if (owned == ownedDevices_.end()) return;
   std::erase_if(queue_, [&](const Queued& q) { return q.device == device; });
   std::erase(deviceList_, device);
@@ -59,8 +59,7 @@ void InputSystem::Update() {
 void InputSystem::EvaluateActions() {
   // Copy: listeners may enable or disable actions.
   for (InputAction* action : std::vector<InputAction*>(enabledActions_))
-    if (std::find(enabledActions_.begin(), enabledActions_.end(), action) != enabledActions_.end())
-      action->Evaluate();
+    if (std::find(enabledActions_.begin(), enabledActions_.end(), action) != enabledActions_.end()) action->Evaluate();
 }
 
 void InputSystem::ActionEnabled(InputAction* action) {

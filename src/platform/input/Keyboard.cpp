@@ -7,12 +7,16 @@ namespace engine {
 namespace {
 
 const char* const kKeyNames[Keyboard::kKeyCount] = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",
-    "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "space", "enter", "tab",
-    "escape", "backspace", "delete", "backquote", "minus", "equals", "comma", "period", "slash", "upArrow",
-    "downArrow", "leftArrow", "rightArrow", "home", "end", "pageUp", "pageDown", "leftShift", "rightShift",
-    "leftCtrl", "rightCtrl", "leftAlt", "rightAlt", "leftMeta", "rightMeta", "f1", "f2", "f3", "f4", "f5",
-    "f6", "f7", "f8", "f9", "f10", "f11", "f12", "numpadEnter",
+    "a",         "b",          "c",         "d",          "e",           "f",        "g",        "h",
+    "i",         "j",          "k",         "l",          "m",           "n",        "o",        "p",
+    "q",         "r",          "s",         "t",          "u",           "v",        "w",        "x",
+    "y",         "z",          "0",         "1",          "2",           "3",        "4",        "5",
+    "6",         "7",          "8",         "9",          "space",       "enter",    "tab",      "escape",
+    "backspace", "delete",     "backquote", "minus",      "equals",      "comma",    "period",   "slash",
+    "upArrow",   "downArrow",  "leftArrow", "rightArrow", "home",        "end",      "pageUp",   "pageDown",
+    "leftShift", "rightShift", "leftCtrl",  "rightCtrl",  "leftAlt",     "rightAlt", "leftMeta", "rightMeta",
+    "f1",        "f2",         "f3",        "f4",         "f5",          "f6",       "f7",       "f8",
+    "f9",        "f10",        "f11",       "f12",        "numpadEnter",
 };
 
 }  // namespace
@@ -27,9 +31,7 @@ Keyboard::Keyboard() : InputDevice("Keyboard", "Keyboard") {
   key(Key::Escape).AddUsage("Cancel");
 }
 
-KeyControl* Keyboard::FindKey(const std::string& name) const {
-  return dynamic_cast<KeyControl*>(FindControl(name));
-}
+KeyControl* Keyboard::FindKey(const std::string& name) const { return dynamic_cast<KeyControl*>(FindControl(name)); }
 
 void Keyboard::QueueKey(Key k, bool down) { InputSystem::QueueValue(key(k), down ? 1.0f : 0.0f); }
 

@@ -30,7 +30,8 @@ void TouchControl::CopyFrom(const TouchControl& other) {
   phase_->Write(other.phase_->value());
 }
 
-Touchscreen::Touchscreen() : InputDevice("Touchscreen", "Touchscreen"), primary_(AddChild<TouchControl>("primaryTouch")) {
+Touchscreen::Touchscreen()
+    : InputDevice("Touchscreen", "Touchscreen"), primary_(AddChild<TouchControl>("primaryTouch")) {
   for (int i = 0; i < kTouchCount; ++i)
     touches_[static_cast<size_t>(i)] = AddChild<TouchControl>("touch" + std::to_string(i));
 }

@@ -25,8 +25,7 @@ void Bounds::Expand(const Vector3& amount) { extents += amount * 0.5f; }
 bool Bounds::Contains(const Vector3& point) const {
   const Vector3 lo = min();
   const Vector3 hi = max();
-  return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z &&
-         point.z <= hi.z;
+  return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z && point.z <= hi.z;
 }
 
 bool Bounds::Intersects(const Bounds& other) const {

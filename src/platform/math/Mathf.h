@@ -64,8 +64,8 @@ struct Mathf final {
   // deltaTime is normally the frame's delta time.
   static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                           float deltaTime);
-  static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
-                               float maxSpeed, float deltaTime);
+  static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                               float deltaTime);
   // Equal within a millionth of the larger magnitude (or a few denormals near zero).
   static bool Approximately(float a, float b);
 

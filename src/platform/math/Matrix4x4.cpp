@@ -11,9 +11,8 @@ namespace {
 
 // The fields in column-major order, so indexing never relies on the struct's memory layout.
 constexpr float Matrix4x4::*kFields[16] = {
-    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30,
-    &Matrix4x4::m01, &Matrix4x4::m11, &Matrix4x4::m21, &Matrix4x4::m31,
-    &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
+    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
     &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33,
 };
 
@@ -149,9 +148,15 @@ bool Matrix4x4::Equals(const Matrix4x4& o) const {
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& position, const Quaternion& q, const Vector3& scale) {
   Matrix4x4 m = Rotate(q);
-  m.m00 *= scale.x; m.m10 *= scale.x; m.m20 *= scale.x;
-  m.m01 *= scale.y; m.m11 *= scale.y; m.m21 *= scale.y;
-  m.m02 *= scale.z; m.m12 *= scale.z; m.m22 *= scale.z;
+  m.m00 *= scale.x;
+  m.m10 *= scale.x;
+  m.m20 *= scale.x;
+  m.m01 *= scale.y;
+  m.m11 *= scale.y;
+  m.m21 *= scale.y;
+  m.m02 *= scale.z;
+  m.m12 *= scale.z;
+  m.m22 *= scale.z;
   m.m03 = position.x;
   m.m13 = position.y;
   m.m23 = position.z;
@@ -182,9 +187,15 @@ Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) {
   const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
   const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
   Matrix4x4 m;
-  m.m00 = 1.0f - (yy + zz); m.m01 = xy - wz;          m.m02 = xz + wy;
-  m.m10 = xy + wz;          m.m11 = 1.0f - (xx + zz); m.m12 = yz - wx;
-  m.m20 = xz - wy;          m.m21 = yz + wx;          m.m22 = 1.0f - (xx + yy);
+  m.m00 = 1.0f - (yy + zz);
+  m.m01 = xy - wz;
+  m.m02 = xz + wy;
+  m.m10 = xy + wz;
+  m.m11 = 1.0f - (xx + zz);
+  m.m12 = yz - wx;
+  m.m20 = xz - wy;
+  m.m21 = yz + wx;
+  m.m22 = 1.0f - (xx + yy);
   m.m33 = 1.0f;
   return m;
 }
@@ -221,8 +232,8 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
   Matrix4x4 r;
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 4; ++column) {
-      r(row, column) = a(row, 0) * b(0, column) + a(row, 1) * b(1, column) + a(row, 2) * b(2, column) +
-                       a(row, 3) * b(3, column);
+      r(row, column) =
+          a(row, 0) * b(0, column) + a(row, 1) * b(1, column) + a(row, 2) * b(2, column) + a(row, 3) * b(3, column);
     }
   }
   return r;

@@ -14,7 +14,8 @@ struct Rect {
 
   constexpr Rect() = default;
   constexpr Rect(float x0, float y0, float width0, float height0) : x(x0), y(y0), width(width0), height(height0) {}
-  constexpr Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+  constexpr Rect(const Vector2& position, const Vector2& size)
+      : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
   static constexpr Rect zero() { return {}; }
   static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
@@ -26,8 +27,16 @@ struct Rect {
   constexpr float xMax() const { return x + width; }
   constexpr float yMax() const { return y + height; }
   // Setting one edge keeps the opposite edge where it was.
-  void SetXMin(float value) { const float oldMax = xMax(); x = value; width = oldMax - x; }
-  void SetYMin(float value) { const float oldMax = yMax(); y = value; height = oldMax - y; }
+  void SetXMin(float value) {
+    const float oldMax = xMax();
+    x = value;
+    width = oldMax - x;
+  }
+  void SetYMin(float value) {
+    const float oldMax = yMax();
+    y = value;
+    height = oldMax - y;
+  }
   void SetXMax(float value) { width = value - x; }
   void SetYMax(float value) { height = value - y; }
 
@@ -36,10 +45,19 @@ struct Rect {
   constexpr Vector2 center() const { return {x + width / 2.0f, y + height / 2.0f}; }
   constexpr Vector2 min() const { return {xMin(), yMin()}; }
   constexpr Vector2 max() const { return {xMax(), yMax()}; }
-  void SetPosition(const Vector2& p) { x = p.x; y = p.y; }
-  void SetSize(const Vector2& s) { width = s.x; height = s.y; }
+  void SetPosition(const Vector2& p) {
+    x = p.x;
+    y = p.y;
+  }
+  void SetSize(const Vector2& s) {
+    width = s.x;
+    height = s.y;
+  }
   // Moves the rectangle, keeping its size.
-  void SetCenter(const Vector2& c) { x = c.x - width / 2.0f; y = c.y - height / 2.0f; }
+  void SetCenter(const Vector2& c) {
+    x = c.x - width / 2.0f;
+    y = c.y - height / 2.0f;
+  }
 
   // Minimum edges inclusive, maximum edges exclusive. With allowInverse, negative sizes count as if
   // the corners were swapped.
@@ -62,8 +80,14 @@ struct Rect {
 
  private:
   static constexpr Rect OrderMinMax(Rect r) {
-    if (r.width < 0.0f) { r.x += r.width; r.width = -r.width; }
-    if (r.height < 0.0f) { r.y += r.height; r.height = -r.height; }
+    if (r.width < 0.0f) {
+      r.x += r.width;
+      r.width = -r.width;
+    }
+    if (r.height < 0.0f) {
+      r.y += r.height;
+      r.height = -r.height;
+    }
     return r;
   }
 };

@@ -61,10 +61,26 @@ struct Vector2 {
   static Vector2 SmoothDamp(const Vector2& current, Vector2 target, Vector2& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime);
 
-  Vector2& operator+=(const Vector2& o) { x += o.x; y += o.y; return *this; }
-  Vector2& operator-=(const Vector2& o) { x -= o.x; y -= o.y; return *this; }
-  Vector2& operator*=(float d) { x *= d; y *= d; return *this; }
-  Vector2& operator/=(float d) { x /= d; y /= d; return *this; }
+  Vector2& operator+=(const Vector2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vector2& operator-=(const Vector2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  Vector2& operator*=(float d) {
+    x *= d;
+    y *= d;
+    return *this;
+  }
+  Vector2& operator/=(float d) {
+    x /= d;
+    y /= d;
+    return *this;
+  }
 };
 
 constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }

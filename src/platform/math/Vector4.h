@@ -61,10 +61,34 @@ struct Vector4 {
   static Vector4 Min(const Vector4& a, const Vector4& b);
   static Vector4 Max(const Vector4& a, const Vector4& b);
 
-  Vector4& operator+=(const Vector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-  Vector4& operator-=(const Vector4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-  Vector4& operator*=(float d) { x *= d; y *= d; z *= d; w *= d; return *this; }
-  Vector4& operator/=(float d) { x /= d; y /= d; z /= d; w /= d; return *this; }
+  Vector4& operator+=(const Vector4& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    w += o.w;
+    return *this;
+  }
+  Vector4& operator-=(const Vector4& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    w -= o.w;
+    return *this;
+  }
+  Vector4& operator*=(float d) {
+    x *= d;
+    y *= d;
+    z *= d;
+    w *= d;
+    return *this;
+  }
+  Vector4& operator/=(float d) {
+    x /= d;
+    y /= d;
+    z /= d;
+    w /= d;
+    return *this;
+  }
 };
 
 constexpr Vector4 operator+(const Vector4& a, const Vector4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }

@@ -8,20 +8,22 @@
 namespace engine {
 namespace {
 
-const TypeInfo& Simple(const char* name, TypeKind kind) { return TypeRegistry::Add(std::make_unique<TypeInfo>(name, kind)); }
+const TypeInfo& Simple(const char* name, TypeKind kind) {
+  return TypeRegistry::Add(std::make_unique<TypeInfo>(name, kind));
+}
 
 }  // namespace
 
 // Integer ranges are set through this friend so TypeInfo stays immutable to everyone else.
-#define VANTREL_INTEGER_TYPE(Function, Cpp, Name)                                 \
-  const TypeInfo& BuiltinTypes::Function() {                                      \
-    static const TypeInfo& info = [] () -> const TypeInfo& {                      \
+#define VANTREL_INTEGER_TYPE(Function, Cpp, Name)                                                           \
+  const TypeInfo& BuiltinTypes::Function() {                                                                \
+    static const TypeInfo& info = []() -> const TypeInfo& {                                                 \
       auto type = std::make_unique<TypeInfo>(Name, std::is_signed_v<Cpp> ? TypeKind::Int : TypeKind::UInt); \
-      type->minimum_ = static_cast<int64_t>(std::numeric_limits<Cpp>::min());     \
-      type->maximum_ = static_cast<uint64_t>(std::numeric_limits<Cpp>::max());    \
-      return TypeRegistry::Add(std::move(type));                                  \
-    }();                                                                          \
-    return info;                                                                  \
+      type->minimum_ = static_cast<int64_t>(std::numeric_limits<Cpp>::min());                               \
+      type->maximum_ = static_cast<uint64_t>(std::numeric_limits<Cpp>::max());                              \
+      return TypeRegistry::Add(std::move(type));                                                            \
+    }();                                                                                                    \
+    return info;                                                                                            \
   }
 
 VANTREL_INTEGER_TYPE(Int8, int8_t, "SByte")
@@ -34,10 +36,10 @@ VANTREL_INTEGER_TYPE(Int64, int64_t, "Int64")
 VANTREL_INTEGER_TYPE(UInt64, uint64_t, "UInt64")
 #undef VANTREL_INTEGER_TYPE
 
-#define VANTREL_SIMPLE_TYPE(Function, Name, Kind)                     \
-  const TypeInfo& BuiltinTypes::Function() {                          \
-    static const TypeInfo& info = Simple(Name, TypeKind::Kind);       \
-    return info;                                                      \
+#define VANTREL_SIMPLE_TYPE(Function, Name, Kind)               \
+  const TypeInfo& BuiltinTypes::Function() {                    \
+    static const TypeInfo& info = Simple(Name, TypeKind::Kind); \
+    return info;                                                \
   }
 
 VANTREL_SIMPLE_TYPE(Void, "Void", Void)

@@ -19,21 +19,21 @@ class Reflected {
 
 }  // namespace engine
 
-#define VANTREL_TYPE(Type, Base)                     \
- public:                                             \
-  using Super = Base;                                \
-  static const ::engine::TypeInfo& StaticType();     \
+#define VANTREL_TYPE(Type, Base)                      \
+ public:                                              \
+  using Super = Base;                                 \
+  static const ::engine::TypeInfo& StaticType();      \
   const ::engine::TypeInfo& GetType() const override; \
-                                                     \
+                                                      \
  private:
 
 // Defines StaticType()/GetType() and opens the body that lists the type's members, in the order they are
 // listed by reflection. The body sees the builder as `type`.
-#define VANTREL_REFLECT(Type)                                                                        \
-  static void VantrelDescribe##Type(::engine::TypeBuilder<Type>& type);                              \
-  const ::engine::TypeInfo& Type::GetType() const { return StaticType(); }                           \
-  const ::engine::TypeInfo& Type::StaticType() {                                                     \
+#define VANTREL_REFLECT(Type)                                                                                   \
+  static void VantrelDescribe##Type(::engine::TypeBuilder<Type>& type);                                         \
+  const ::engine::TypeInfo& Type::GetType() const { return StaticType(); }                                      \
+  const ::engine::TypeInfo& Type::StaticType() {                                                                \
     static const ::engine::TypeInfo& info = ::engine::TypeBuilder<Type>::Define(#Type, &VantrelDescribe##Type); \
-    return info;                                                                                     \
-  }                                                                                                  \
+    return info;                                                                                                \
+  }                                                                                                             \
   static void VantrelDescribe##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)

@@ -80,9 +80,10 @@ class TypeBuilder {
   // A public data member, read and write.
   template <class V>
   TypeBuilder& Field(std::string name, V T::*member) {
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, false,
-               [member](Reflected* target) { return ToValue(Self(target)->*member); },
-               [member](Reflected* target, const Value& v) { Self(target)->*member = FromValue<V>(v); });
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, false,
+        [member](Reflected* target) { return ToValue(Self(target)->*member); },
+        [member](Reflected* target, const Value& v) { Self(target)->*member = FromValue<V>(v); });
   }
   // A list data member (std::vector), read and written element by element.
   template <class E>
@@ -97,47 +98,52 @@ class TypeBuilder {
           for (const Value& v : values) entries.push_back(Element::Out(v));  // converts all before replacing
           Self(target)->*member = std::move(entries);
         }};
-    info_.declaredProperties_.push_back(
-        std::make_unique<PropertyInfo>(std::move(name), &detail::TypeOfDecayed<std::vector<E>>, info_, std::move(list)));
+    info_.declaredProperties_.push_back(std::make_unique<PropertyInfo>(
+        std::move(name), &detail::TypeOfDecayed<std::vector<E>>, info_, std::move(list)));
     return *this;
   }
   // A read-only data member.
   template <class V>
   TypeBuilder& ReadOnlyField(std::string name, V T::*member) {
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, false,
-               [member](Reflected* target) { return ToValue(Self(target)->*member); }, nullptr);
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, false,
+        [member](Reflected* target) { return ToValue(Self(target)->*member); }, nullptr);
   }
   // A property from a getter and an optional setter (member functions or lambdas taking T&).
   template <class G>
   TypeBuilder& Property(std::string name, G getter) {
     using V = typename detail::FunctionTraits<G>::Return;
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, false,
-               [getter](Reflected* target) { return ToValue(std::invoke(getter, *Self(target))); }, nullptr);
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, false,
+        [getter](Reflected* target) { return ToValue(std::invoke(getter, *Self(target))); }, nullptr);
   }
   template <class G, class S>
   TypeBuilder& Property(std::string name, G getter, S setter) {
     using V = std::remove_cvref_t<typename detail::FunctionTraits<G>::Return>;
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, false,
-               [getter](Reflected* target) { return ToValue(std::invoke(getter, *Self(target))); },
-               [setter](Reflected* target, const Value& v) { std::invoke(setter, *Self(target), FromValue<V>(v)); });
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, false,
+        [getter](Reflected* target) { return ToValue(std::invoke(getter, *Self(target))); },
+        [setter](Reflected* target, const Value& v) { std::invoke(setter, *Self(target), FromValue<V>(v)); });
   }
   // A static variable, read and write.
   template <class V>
   TypeBuilder& StaticField(std::string name, V* variable) {
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, true, [variable](Reflected*) { return ToValue(*variable); },
-               [variable](Reflected*, const Value& v) { *variable = FromValue<V>(v); });
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, true, [variable](Reflected*) { return ToValue(*variable); },
+        [variable](Reflected*, const Value& v) { *variable = FromValue<V>(v); });
   }
   template <class G>
   TypeBuilder& StaticProperty(std::string name, G getter) {
     using V = typename detail::FunctionTraits<G>::Return;
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, true, [getter](Reflected*) { return ToValue(getter()); },
-               nullptr);
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, true, [getter](Reflected*) { return ToValue(getter()); }, nullptr);
   }
   template <class G, class S>
   TypeBuilder& StaticProperty(std::string name, G getter, S setter) {
     using V = std::remove_cvref_t<typename detail::FunctionTraits<G>::Return>;
-    return Add(std::move(name), &detail::TypeOfDecayed<V>, true, [getter](Reflected*) { return ToValue(getter()); },
-               [setter](Reflected*, const Value& v) { setter(FromValue<V>(v)); });
+    return Add(
+        std::move(name), &detail::TypeOfDecayed<V>, true, [getter](Reflected*) { return ToValue(getter()); },
+        [setter](Reflected*, const Value& v) { setter(FromValue<V>(v)); });
   }
 
   // A public method: a member function of T, or a static function when `function` is a plain function.
@@ -150,9 +156,9 @@ class TypeBuilder {
     MethodInfo::Invoker invoker = [function](Reflected* target, std::span<const Value> arguments) {
       return Invoke<Traits>(function, target, arguments, std::make_index_sequence<count>{});
     };
-    info_.declaredMethods_.push_back(std::make_unique<MethodInfo>(
-        std::move(name), &detail::TypeOfDecayed<typename Traits::Return>, std::move(parameters), info_,
-        !Traits::isMember, std::move(invoker)));
+    info_.declaredMethods_.push_back(
+        std::make_unique<MethodInfo>(std::move(name), &detail::TypeOfDecayed<typename Traits::Return>,
+                                     std::move(parameters), info_, !Traits::isMember, std::move(invoker)));
     return *this;
   }
 
@@ -169,7 +175,8 @@ class TypeBuilder {
     using R = typename Traits::Return;
     if constexpr (Traits::isMember)
       return detail::CallAndBox<R>([&] {
-        return (Self(target)->*function)(FromValue<std::remove_cvref_t<std::tuple_element_t<I, Args>>>(arguments[I])...);
+        return (Self(target)->*function)(
+            FromValue<std::remove_cvref_t<std::tuple_element_t<I, Args>>>(arguments[I])...);
       });
     else
       return detail::CallAndBox<R>(
@@ -178,8 +185,8 @@ class TypeBuilder {
 
   TypeBuilder& Add(std::string name, TypeOfFunction type, bool isStatic, PropertyInfo::Getter getter,
                    PropertyInfo::Setter setter) {
-    info_.declaredProperties_.push_back(std::make_unique<PropertyInfo>(std::move(name), type, info_, isStatic,
-                                                                       std::move(getter), std::move(setter)));
+    info_.declaredProperties_.push_back(
+        std::make_unique<PropertyInfo>(std::move(name), type, info_, isStatic, std::move(getter), std::move(setter)));
     return *this;
   }
 

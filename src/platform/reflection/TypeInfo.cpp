@@ -20,8 +20,7 @@ PropertyInfo::PropertyInfo(std::string name, TypeOfFunction type, const TypeInfo
 void PropertyInfo::CheckTarget(Reflected* target) const {
   if (isStatic_) return;
   if (!target) throw ReflectionError("Non-static property requires a target.");
-  if (!target->GetType().IsSubclassOf(*declaringType_))
-    throw ReflectionError("Object does not match target type.");
+  if (!target->GetType().IsSubclassOf(*declaringType_)) throw ReflectionError("Object does not match target type.");
 }
 
 Value PropertyInfo::GetValue(Reflected* target) const {

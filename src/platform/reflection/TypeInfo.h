@@ -25,8 +25,22 @@ class ReflectionError : public std::runtime_error {
 };
 
 enum class TypeKind : uint8_t {
-  Void, Bool, Int, UInt, Float, Double, Char, String,
-  Vector2, Vector3, Vector4, Quaternion, Color, Enum, Class, List
+  Void,
+  Bool,
+  Int,
+  UInt,
+  Float,
+  Double,
+  Char,
+  String,
+  Vector2,
+  Vector3,
+  Vector4,
+  Quaternion,
+  Color,
+  Enum,
+  Class,
+  List
 };
 
 using TypeOfFunction = const TypeInfo& (*)();

@@ -62,9 +62,12 @@ struct PointerTarget<T*> {
 };
 
 template <class T>
-concept ReflectedPointer = std::is_pointer_v<T> && std::is_base_of_v<Reflected, std::remove_cv_t<std::remove_pointer_t<T>>>;
+concept ReflectedPointer =
+    std::is_pointer_v<T> && std::is_base_of_v<Reflected, std::remove_cv_t<std::remove_pointer_t<T>>>;
 template <class T>
-concept ReflectedRef = requires { typename RefTarget<T>::type; };
+concept ReflectedRef = requires {
+  typename RefTarget<T>::type;
+};
 
 template <class T>
 const TypeInfo& TypeOf();
@@ -100,32 +103,56 @@ namespace detail {
 template <class T>
 const TypeInfo& TypeOfImpl() {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_void_v<U>) return BuiltinTypes::Void();
-  else if constexpr (std::is_same_v<U, bool>) return BuiltinTypes::Bool();
-  else if constexpr (std::is_same_v<U, int8_t>) return BuiltinTypes::Int8();
-  else if constexpr (std::is_same_v<U, uint8_t>) return BuiltinTypes::UInt8();
-  else if constexpr (std::is_same_v<U, int16_t>) return BuiltinTypes::Int16();
-  else if constexpr (std::is_same_v<U, uint16_t>) return BuiltinTypes::UInt16();
-  else if constexpr (std::is_same_v<U, int32_t>) return BuiltinTypes::Int32();
-  else if constexpr (std::is_same_v<U, uint32_t>) return BuiltinTypes::UInt32();
-  else if constexpr (std::is_same_v<U, int64_t>) return BuiltinTypes::Int64();
-  else if constexpr (std::is_same_v<U, uint64_t>) return BuiltinTypes::UInt64();
-  else if constexpr (std::is_same_v<U, float>) return BuiltinTypes::Single();
-  else if constexpr (std::is_same_v<U, double>) return BuiltinTypes::Double();
-  else if constexpr (std::is_same_v<U, char16_t>) return BuiltinTypes::Char();
-  else if constexpr (std::is_same_v<U, std::string>) return BuiltinTypes::String();
-  else if constexpr (std::is_same_v<U, engine::Vector2>) return BuiltinTypes::Vector2();
-  else if constexpr (std::is_same_v<U, engine::Vector3>) return BuiltinTypes::Vector3();
-  else if constexpr (std::is_same_v<U, engine::Vector4>) return BuiltinTypes::Vector4();
-  else if constexpr (std::is_same_v<U, engine::Quaternion>) return BuiltinTypes::Quaternion();
-  else if constexpr (std::is_same_v<U, engine::Color>) return BuiltinTypes::Color();
-  else if constexpr (std::is_enum_v<U>) return VantrelEnumType(static_cast<U*>(nullptr));  // found by ADL
-  else if constexpr (ReflectedPointer<U>) return std::remove_cv_t<std::remove_pointer_t<U>>::StaticType();
-  else if constexpr (ReflectedRef<U>) return RefTarget<U>::type::StaticType();
-  else if constexpr (std::is_base_of_v<Reflected, U>) return U::StaticType();
+  if constexpr (std::is_void_v<U>)
+    return BuiltinTypes::Void();
+  else if constexpr (std::is_same_v<U, bool>)
+    return BuiltinTypes::Bool();
+  else if constexpr (std::is_same_v<U, int8_t>)
+    return BuiltinTypes::Int8();
+  else if constexpr (std::is_same_v<U, uint8_t>)
+    return BuiltinTypes::UInt8();
+  else if constexpr (std::is_same_v<U, int16_t>)
+    return BuiltinTypes::Int16();
+  else if constexpr (std::is_same_v<U, uint16_t>)
+    return BuiltinTypes::UInt16();
+  else if constexpr (std::is_same_v<U, int32_t>)
+    return BuiltinTypes::Int32();
+  else if constexpr (std::is_same_v<U, uint32_t>)
+    return BuiltinTypes::UInt32();
+  else if constexpr (std::is_same_v<U, int64_t>)
+    return BuiltinTypes::Int64();
+  else if constexpr (std::is_same_v<U, uint64_t>)
+    return BuiltinTypes::UInt64();
+  else if constexpr (std::is_same_v<U, float>)
+    return BuiltinTypes::Single();
+  else if constexpr (std::is_same_v<U, double>)
+    return BuiltinTypes::Double();
+  else if constexpr (std::is_same_v<U, char16_t>)
+    return BuiltinTypes::Char();
+  else if constexpr (std::is_same_v<U, std::string>)
+    return BuiltinTypes::String();
+  else if constexpr (std::is_same_v<U, engine::Vector2>)
+    return BuiltinTypes::Vector2();
+  else if constexpr (std::is_same_v<U, engine::Vector3>)
+    return BuiltinTypes::Vector3();
+  else if constexpr (std::is_same_v<U, engine::Vector4>)
+    return BuiltinTypes::Vector4();
+  else if constexpr (std::is_same_v<U, engine::Quaternion>)
+    return BuiltinTypes::Quaternion();
+  else if constexpr (std::is_same_v<U, engine::Color>)
+    return BuiltinTypes::Color();
+  else if constexpr (std::is_enum_v<U>)
+    return VantrelEnumType(static_cast<U*>(nullptr));  // found by ADL
+  else if constexpr (ReflectedPointer<U>)
+    return std::remove_cv_t<std::remove_pointer_t<U>>::StaticType();
+  else if constexpr (ReflectedRef<U>)
+    return RefTarget<U>::type::StaticType();
+  else if constexpr (std::is_base_of_v<Reflected, U>)
+    return U::StaticType();
   else if constexpr (IsList<U>::value)
     return BuiltinTypes::ListOf(TypeOf<typename ListElement<typename U::value_type>::Reflectable>());
-  else static_assert(sizeof(U) == 0, "type is not reflectable");
+  else
+    static_assert(sizeof(U) == 0, "type is not reflectable");
 }
 
 [[noreturn]] void ThrowConversion(const Value& from, const TypeInfo& to);
@@ -197,8 +224,8 @@ T FromValue(const Value& value) {
 // Declares an enumeration to reflection; put it next to the enum, in the enum's namespace.
 #define VANTREL_DECLARE_ENUM(Enum) const ::engine::TypeInfo& VantrelEnumType(Enum*)
 // Defines it in a source file, in the enum's namespace: VANTREL_DEFINE_ENUM(Mode, {"A", 0}, {"B", 1})
-#define VANTREL_DEFINE_ENUM(Enum, ...)                                                          \
-  const ::engine::TypeInfo& VantrelEnumType(Enum*) {                                            \
+#define VANTREL_DEFINE_ENUM(Enum, ...)                                                                \
+  const ::engine::TypeInfo& VantrelEnumType(Enum*) {                                                  \
     static const ::engine::TypeInfo& info = ::engine::BuiltinTypes::DefineEnum(#Enum, {__VA_ARGS__}); \
-    return info;                                                                                \
+    return info;                                                                                      \
   }

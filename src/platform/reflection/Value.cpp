@@ -12,7 +12,9 @@ bool Same(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y 
 bool Same(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 bool Same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 template <class T>
-bool Same(const T& a, const T& b) { return a == b; }
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
 
 }  // namespace
 

@@ -31,7 +31,9 @@ class Value {
   const Data& data() const { return data_; }
 
   template <class T>
-  const T* get() const { return std::get_if<T>(&data_); }
+  const T* get() const {
+    return std::get_if<T>(&data_);
+  }
 
   // Same type and equal data (floats compared exactly).
   friend bool operator==(const Value& a, const Value& b);

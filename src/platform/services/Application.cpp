@@ -145,24 +145,15 @@ void Application::SetPlatform(RuntimePlatform platform) { state().platform = pla
 
 std::string_view Application::PlatformName(RuntimePlatform platform) {
   switch (platform) {
-    case RuntimePlatform::OSXEditor:
-      return "OSXEditor";
-    case RuntimePlatform::OSXPlayer:
-      return "OSXPlayer";
-    case RuntimePlatform::WindowsPlayer:
-      return "WindowsPlayer";
-    case RuntimePlatform::WindowsEditor:
-      return "WindowsEditor";
-    case RuntimePlatform::IPhonePlayer:
-      return "IPhonePlayer";
-    case RuntimePlatform::Android:
-      return "Android";
-    case RuntimePlatform::LinuxPlayer:
-      return "LinuxPlayer";
-    case RuntimePlatform::LinuxEditor:
-      return "LinuxEditor";
-    case RuntimePlatform::WebGLPlayer:
-      return "WebGLPlayer";
+    case RuntimePlatform::OSXEditor: return "OSXEditor";
+    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
+    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
+    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::LinuxEditor: return "LinuxEditor";
+    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
   }
   return "Unknown";
 }
@@ -177,8 +168,7 @@ void Application::SetMobilePlatform(bool mobile) { state().mobileOverride = mobi
 
 bool Application::isEditor() {
   const RuntimePlatform p = state().platform;
-  return p == RuntimePlatform::OSXEditor || p == RuntimePlatform::WindowsEditor ||
-         p == RuntimePlatform::LinuxEditor;
+  return p == RuntimePlatform::OSXEditor || p == RuntimePlatform::WindowsEditor || p == RuntimePlatform::LinuxEditor;
 }
 
 const std::filesystem::path& Application::persistentDataPath() {

@@ -17,9 +17,7 @@ std::vector<LogLine> LogCapture::lines() const {
 
 bool LogCapture::Contains(std::string_view substring) const { return Count(substring) > 0; }
 
-bool LogCapture::Contains(LogLevel level, std::string_view substring) const {
-  return Count(level, substring) > 0;
-}
+bool LogCapture::Contains(LogLevel level, std::string_view substring) const { return Count(level, substring) > 0; }
 
 std::size_t LogCapture::Count(std::string_view substring) const {
   std::lock_guard lock(mutex_);

@@ -58,10 +58,8 @@ OpenOutcome Classify(int code) {
     case SQLITE_LOCKED:
     case SQLITE_FULL:
     case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-      return OpenOutcome::Unavailable;  // the file itself may be fine: leave it where it is
-    default:
-      return OpenOutcome::Unusable;
+    case SQLITE_INTERRUPT: return OpenOutcome::Unavailable;  // the file itself may be fine: leave it where it is
+    default: return OpenOutcome::Unusable;
   }
 }
 
@@ -109,20 +107,15 @@ OpenResult TryOpen(const std::filesystem::path& file, sqlite3*& db, std::map<std
     const auto keyLength = static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0));
     std::string name(key, keyLength);
     switch (sqlite3_column_type(select.handle, 1)) {
-      case SQLITE_INTEGER:
-        values[name] = static_cast<int>(sqlite3_column_int(select.handle, 1));
-        break;
-      case SQLITE_FLOAT:
-        values[name] = static_cast<float>(sqlite3_column_double(select.handle, 1));
-        break;
+      case SQLITE_INTEGER: values[name] = static_cast<int>(sqlite3_column_int(select.handle, 1)); break;
+      case SQLITE_FLOAT: values[name] = static_cast<float>(sqlite3_column_double(select.handle, 1)); break;
       case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 1));
         const auto length = static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 1));
         values[name] = std::string(text != nullptr ? text : "", length);
         break;
       }
-      default:
-        break;  // not written by us; ignored
+      default: break;  // not written by us; ignored
     }
   }
   if (rc != SQLITE_DONE) return Fail(db, rc);
@@ -189,8 +182,8 @@ void OpenFile(State& s, const std::filesystem::path& file) {
   std::string moveError;
   const std::filesystem::path aside = MoveAside(file, moveError);
   if (aside.empty()) {
-    Debug::LogError("PlayerPrefs: " + file.string() + " is unreadable (" + first.message + ") and cannot be moved aside (" +
-                    moveError + "); preferences are kept in memory for this session");
+    Debug::LogError("PlayerPrefs: " + file.string() + " is unreadable (" + first.message +
+                    ") and cannot be moved aside (" + moveError + "); preferences are kept in memory for this session");
     return;
   }
   Debug::LogError("PlayerPrefs: " + file.string() + " is unreadable (" + first.message + "); moved it to " +
@@ -213,7 +206,8 @@ State& Ready() {
 
 bool BindValue(sqlite3_stmt* stmt, const Value& value) {
   if (const int* i = std::get_if<int>(&value)) return sqlite3_bind_int(stmt, 2, *i) == SQLITE_OK;
-  if (const float* f = std::get_if<float>(&value)) return sqlite3_bind_double(stmt, 2, static_cast<double>(*f)) == SQLITE_OK;
+  if (const float* f = std::get_if<float>(&value))
+    return sqlite3_bind_double(stmt, 2, static_cast<double>(*f)) == SQLITE_OK;
   const std::string& text = std::get<std::string>(value);
   return sqlite3_bind_text(stmt, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
@@ -221,12 +215,14 @@ bool BindValue(sqlite3_stmt* stmt, const Value& value) {
 // Writes the key's current value, or removes it when it has none.
 bool WriteKey(State& s, std::string_view key) {
   const auto it = s.values.find(key);
-  const char* sql = it != s.values.end()
-                        ? "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"
-                        : "DELETE FROM prefs WHERE key = ?1";
+  const char* sql =
+      it != s.values.end()
+          ? "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"
+          : "DELETE FROM prefs WHERE key = ?1";
   Statement stmt;
   if (sqlite3_prepare_v2(s.db, sql, -1, &stmt.handle, nullptr) != SQLITE_OK) return false;
-  if (sqlite3_bind_text(stmt.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK) return false;
+  if (sqlite3_bind_text(stmt.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    return false;
   if (it != s.values.end() && !BindValue(stmt.handle, it->second)) return false;
   return sqlite3_step(stmt.handle) == SQLITE_DONE;
 }

@@ -48,7 +48,8 @@ Vector3 Random::onUnitSphere() {
   const double z = 2.0 * Unit() - 1.0;
   const double angle = kTwoPi * Unit();
   const double r = std::sqrt(std::max(0.0, 1.0 - z * z));
-  return Vector3{static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), static_cast<float>(z)};
+  return Vector3{static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)),
+                 static_cast<float>(z)};
 }
 
 Vector3 Random::insideUnitSphere() {

@@ -63,7 +63,8 @@ std::vector<std::string> FieldValues(const std::string& text, std::string_view k
   while (std::getline(lines, line)) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
-    if (Trim(std::string_view(line).substr(0, colon)) == key) values.push_back(Trim(std::string_view(line).substr(colon + 1)));
+    if (Trim(std::string_view(line).substr(0, colon)) == key)
+      values.push_back(Trim(std::string_view(line).substr(colon + 1)));
   }
   return values;
 }
@@ -178,15 +179,18 @@ std::pair<std::string, std::string> SplitLocale(std::string_view locale) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 45> kLanguages{{
-    {"af", "Afrikaans"},  {"ar", "Arabic"},    {"eu", "Basque"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
-    {"ca", "Catalan"},    {"cs", "Czech"},     {"da", "Danish"},     {"nl", "Dutch"},      {"en", "English"},
-    {"et", "Estonian"},   {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
-    {"el", "Greek"},      {"he", "Hebrew"},    {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-    {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
-    {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"no", "Norwegian"}, {"nb", "Norwegian"},  {"nn", "Norwegian"},
-    {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},    {"sr", "SerboCroatian"},
-    {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"}, {"es", "Spanish"},
-    {"sv", "Swedish"},    {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},     {"eu", "Basque"},        {"be", "Belarusian"},
+    {"bg", "Bulgarian"},     {"ca", "Catalan"},    {"cs", "Czech"},         {"da", "Danish"},
+    {"nl", "Dutch"},         {"en", "English"},    {"et", "Estonian"},      {"fo", "Faroese"},
+    {"fi", "Finnish"},       {"fr", "French"},     {"de", "German"},        {"el", "Greek"},
+    {"he", "Hebrew"},        {"iw", "Hebrew"},     {"hu", "Hungarian"},     {"is", "Icelandic"},
+    {"id", "Indonesian"},    {"in", "Indonesian"}, {"it", "Italian"},       {"ja", "Japanese"},
+    {"ko", "Korean"},        {"lv", "Latvian"},    {"lt", "Lithuanian"},    {"no", "Norwegian"},
+    {"nb", "Norwegian"},     {"nn", "Norwegian"},  {"pl", "Polish"},        {"pt", "Portuguese"},
+    {"ro", "Romanian"},      {"ru", "Russian"},    {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
+    {"bs", "SerboCroatian"}, {"sk", "Slovak"},     {"sl", "Slovenian"},     {"es", "Spanish"},
+    {"sv", "Swedish"},       {"th", "Thai"},       {"tr", "Turkish"},       {"uk", "Ukrainian"},
+    {"vi", "Vietnamese"},
 }};
 
 }  // namespace
@@ -255,14 +259,10 @@ DeviceType SystemInfo::deviceType() {
 
 std::string_view SystemInfo::DeviceTypeName(DeviceType type) {
   switch (type) {
-    case DeviceType::Handheld:
-      return "Handheld";
-    case DeviceType::Console:
-      return "Console";
-    case DeviceType::Desktop:
-      return "Desktop";
-    case DeviceType::Unknown:
-      break;
+    case DeviceType::Handheld: return "Handheld";
+    case DeviceType::Console: return "Console";
+    case DeviceType::Desktop: return "Desktop";
+    case DeviceType::Unknown: break;
   }
   return "Unknown";
 }
@@ -277,14 +277,10 @@ OperatingSystemFamily SystemInfo::operatingSystemFamily() { return OperatingSyst
 
 std::string_view SystemInfo::OperatingSystemFamilyName(OperatingSystemFamily family) {
   switch (family) {
-    case OperatingSystemFamily::MacOSX:
-      return "MacOSX";
-    case OperatingSystemFamily::Windows:
-      return "Windows";
-    case OperatingSystemFamily::Linux:
-      return "Linux";
-    case OperatingSystemFamily::Other:
-      break;
+    case OperatingSystemFamily::MacOSX: return "MacOSX";
+    case OperatingSystemFamily::Windows: return "Windows";
+    case OperatingSystemFamily::Linux: return "Linux";
+    case OperatingSystemFamily::Other: break;
   }
   return "Other";
 }

@@ -11,7 +11,16 @@ namespace engine {
 
 enum class DeviceType { Unknown = 0, Handheld = 1, Console = 2, Desktop = 3 };
 enum class OperatingSystemFamily { Other = 0, MacOSX = 1, Windows = 2, Linux = 3 };
-enum class GraphicsDeviceType { Direct3D11 = 2, Null = 4, OpenGLES2 = 8, OpenGLES3 = 11, Metal = 16, OpenGLCore = 17, Direct3D12 = 18, Vulkan = 21 };
+enum class GraphicsDeviceType {
+  Direct3D11 = 2,
+  Null = 4,
+  OpenGLES2 = 8,
+  OpenGLES3 = 11,
+  Metal = 16,
+  OpenGLCore = 17,
+  Direct3D12 = 18,
+  Vulkan = 21
+};
 
 struct GraphicsDeviceInfo {
   std::string name = "Null Device";

@@ -46,16 +46,11 @@ std::string Trimmed(std::string_view text) {
 
 std::string_view WebRequestResultName(WebRequestResult result) {
   switch (result) {
-    case WebRequestResult::InProgress:
-      return "InProgress";
-    case WebRequestResult::Success:
-      return "Success";
-    case WebRequestResult::ConnectionError:
-      return "ConnectionError";
-    case WebRequestResult::ProtocolError:
-      return "ProtocolError";
-    case WebRequestResult::DataProcessingError:
-      break;
+    case WebRequestResult::InProgress: return "InProgress";
+    case WebRequestResult::Success: return "Success";
+    case WebRequestResult::ConnectionError: return "ConnectionError";
+    case WebRequestResult::ProtocolError: return "ProtocolError";
+    case WebRequestResult::DataProcessingError: break;
   }
   return "DataProcessingError";
 }
@@ -85,8 +80,7 @@ void WebForm::AddBinaryData(std::string fieldName, std::vector<std::uint8_t> dat
                 std::move(fileName), std::move(mimeType));
 }
 
-void WebForm::AddBinaryData(std::string fieldName, std::string_view data, std::string fileName,
-                            std::string mimeType) {
+void WebForm::AddBinaryData(std::string fieldName, std::string_view data, std::string fileName, std::string mimeType) {
   if (fieldName.empty()) fieldName = kDefaultFileField;
   if (fileName.empty()) fileName = fieldName + ".dat";
   if (mimeType.empty()) mimeType = "application/octet-stream";
@@ -241,8 +235,7 @@ void WebRequest::Finish(int curlCode) {
   } else if (code != CURLE_OK) {
     Fail(WebRequestResult::ConnectionError, curl_easy_strerror(code));
   } else if (responseCode_ >= 400) {
-    Fail(WebRequestResult::ProtocolError,
-         statusLine_.empty() ? "HTTP " + std::to_string(responseCode_) : statusLine_);
+    Fail(WebRequestResult::ProtocolError, statusLine_.empty() ? "HTTP " + std::to_string(responseCode_) : statusLine_);
   } else {
     result_ = WebRequestResult::Success;
   }

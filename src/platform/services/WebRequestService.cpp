@@ -89,7 +89,8 @@ void WebRequestService::Shutdown() {
   std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> active = std::move(s.active);
   s.active.clear();
   for (auto& [raw, request] : active) {
-    if (s.multi != nullptr && request->curlHandle() != nullptr) curl_multi_remove_handle(s.multi, request->curlHandle());
+    if (s.multi != nullptr && request->curlHandle() != nullptr)
+      curl_multi_remove_handle(s.multi, request->curlHandle());
     request->ReleaseTransfer();
     request->onCompleted_ = nullptr;
     request->Fail(WebRequestResult::ConnectionError, "Request aborted");

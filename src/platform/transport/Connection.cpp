@@ -26,10 +26,11 @@ Connection::PipelineState& Connection::State(uint8_t pipeline) {
   const NetworkSettings& settings = *context_.settings;
   if (layout.reliableHeader && !stages.reliable) {
     stages.reliable.emplace(settings.reliableWindowSize, settings.minimumResendTimeMS / 1000.0,
-                           settings.maximumResendTimeMS / 1000.0);
+                            settings.maximumResendTimeMS / 1000.0);
   }
   if (layout.stages.fragmentation && !stages.fragmentation) {
-    stages.fragmentation.emplace(static_cast<size_t>(std::max(0, settings.fragmentationPayloadCapacity)), layout.ordered);
+    stages.fragmentation.emplace(static_cast<size_t>(std::max(0, settings.fragmentationPayloadCapacity)),
+                                 layout.ordered);
   }
   return stages;
 }
@@ -163,9 +164,7 @@ std::optional<SessionEnd> Connection::Deliver(uint8_t pipeline, std::span<const 
   std::vector<uint8_t> message = context_.buffers->Take();
   if (layout.stages.fragmentation) {
     switch (State(pipeline).fragmentation->OnFragment(stageBody, message)) {
-      case FragmentationStage::Result::Incomplete:
-        context_.buffers->Give(std::move(message));
-        return std::nullopt;
+      case FragmentationStage::Result::Incomplete: context_.buffers->Give(std::move(message)); return std::nullopt;
       case FragmentationStage::Result::Malformed:
         context_.buffers->Give(std::move(message));
         if (layout.ordered) return Broken("a truncated fragment");
@@ -174,8 +173,7 @@ std::optional<SessionEnd> Connection::Deliver(uint8_t pipeline, std::span<const 
       case FragmentationStage::Result::Broken:
         context_.buffers->Give(std::move(message));
         return Broken("inconsistent fragments");
-      case FragmentationStage::Result::Complete:
-        break;
+      case FragmentationStage::Result::Complete: break;
     }
   } else {
     message.assign(stageBody.begin(), stageBody.end());
@@ -251,17 +249,12 @@ void Connection::EncodeControl(const Outgoing& packet, std::vector<uint8_t>& out
       PutU32(out, kProtocolId);
       out.resize(kConnectRequestSize, 0);
       break;
-    case PacketKind::ConnectAccept:
-      PutU32(out, kProtocolId);
-      break;
-    case PacketKind::Disconnect:
-      out.push_back(packet.reason);
-      break;
+    case PacketKind::ConnectAccept: PutU32(out, kProtocolId); break;
+    case PacketKind::Disconnect: out.push_back(packet.reason); break;
     case PacketKind::Heartbeat:
     case PacketKind::Data:
     case PacketKind::Ack:
-    case PacketKind::Batch:
-      break;
+    case PacketKind::Batch: break;
   }
 }
 

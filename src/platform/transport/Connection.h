@@ -39,9 +39,9 @@ struct ConnectionContext {
   uint64_t* eventOrder = nullptr;
   BufferPool* buffers = nullptr;  // message buffers, shared with the driver
   size_t packetSize = 0;          // largest packet the link takes
-  double heartbeatInterval = 0;  // seconds
-  double disconnectTimeout = 0;  // seconds
-  double connectTimeout = 0;     // seconds; also the pace of repeated confirmations
+  double heartbeatInterval = 0;   // seconds
+  double disconnectTimeout = 0;   // seconds
+  double connectTimeout = 0;      // seconds; also the pace of repeated confirmations
 };
 
 // Why an established session has to end, if it has to.
@@ -147,9 +147,9 @@ class Connection {
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> batch_;  // the Batch datagram being filled
   size_t batchEntries_ = 0;
-  std::vector<Packet> entries_;     // of the batch being received
-  std::vector<uint16_t> resends_;   // due in this tick
-  std::vector<uint8_t> received_;   // a reliable body on its way to delivery
+  std::vector<Packet> entries_;    // of the batch being received
+  std::vector<uint16_t> resends_;  // due in this tick
+  std::vector<uint8_t> received_;  // a reliable body on its way to delivery
 };
 
 }  // namespace engine::transport

@@ -34,8 +34,7 @@ int Read(BIO* bio, char* data, int length) {
 
 long Control(BIO*, int command, long, void*) {
   switch (command) {
-    case BIO_CTRL_FLUSH:
-      return 1;
+    case BIO_CTRL_FLUSH: return 1;
     default:
       // No MTU queries, peer addresses or timeouts: the interface above handles all of them.
       return 0;

@@ -235,8 +235,8 @@ struct DtlsInterface::Impl {
         static_cast<uint8_t>(peer.address >> 24), static_cast<uint8_t>(peer.address >> 16),
         static_cast<uint8_t>(peer.address >> 8),  static_cast<uint8_t>(peer.address),
         static_cast<uint8_t>(peer.port >> 8),     static_cast<uint8_t>(peer.port)};
-    HMAC(EVP_sha256(), cookieSecret.data(), static_cast<int>(cookieSecret.size()), message.data(), message.size(),
-         out, length);
+    HMAC(EVP_sha256(), cookieSecret.data(), static_cast<int>(cookieSecret.size()), message.data(), message.size(), out,
+         length);
   }
 
   static Impl* Owner(SSL* ssl) { return static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), 0)); }
@@ -399,8 +399,7 @@ struct DtlsInterface::Impl {
     if (!alive) sessions.erase(link);
   }
 
-  void HandleStranger(LinkId link, Endpoint remote, std::span<const uint8_t> data,
-                      std::vector<LinkEvent>& events) {
+  void HandleStranger(LinkId link, Endpoint remote, std::span<const uint8_t> data, std::vector<LinkEvent>& events) {
     if (!IsClientHello(data)) {
       ++counters.datagramsDropped;
       return;

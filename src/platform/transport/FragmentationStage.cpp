@@ -39,7 +39,8 @@ FragmentationStage::Reassembly* FragmentationStage::SlotFor(uint16_t messageId) 
   return &*oldest;
 }
 
-FragmentationStage::Result FragmentationStage::OnFragment(std::span<const uint8_t> body, std::vector<uint8_t>& message) {
+FragmentationStage::Result FragmentationStage::OnFragment(std::span<const uint8_t> body,
+                                                          std::vector<uint8_t>& message) {
   const auto header = GetFragmentHeader(body);
   if (!header) return Result::Malformed;
   if (header->count == 0 || header->index >= header->count) return Result::Broken;
@@ -47,8 +48,7 @@ FragmentationStage::Result FragmentationStage::OnFragment(std::span<const uint8_
   if (ordered_) {
     Reassembly& slot = slots_.front();
     // In order: a message starts with fragment 0 and its fragments follow one by one.
-    if (!slot.used ? header->index != 0
-                   : header->messageId != slot.messageId || header->index != slot.received) {
+    if (!slot.used ? header->index != 0 : header->messageId != slot.messageId || header->index != slot.received) {
       return Result::Broken;
     }
     return Add(slot, *header, piece, message);

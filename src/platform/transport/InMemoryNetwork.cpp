@@ -110,8 +110,8 @@ struct InMemoryNetwork::Wire {
     if (const auto peer = streams.find(it->second.peer); peer != streams.end() && peer->second.open) {
       peer->second.open = false;
       const double at = std::max(Now() + Delay(), it->second.lastDelivery);
-      LinkEvent closed{LinkEventType::Closed, it->second.peer, peer->second.remote, {},
-                       DisconnectReason::ClosedByRemote, retryable};
+      LinkEvent closed{
+          LinkEventType::Closed, it->second.peer, peer->second.remote, {}, DisconnectReason::ClosedByRemote, retryable};
       Post(*peer->second.owner, at, std::move(closed));
     }
     streams.erase(it);
@@ -230,8 +230,9 @@ class InMemoryInterface final : public NetworkInterface {
     StreamEnd& peer = wire_->streams.at(end.peer);
     if (wire_->tap) wire_->tap(node_.local, end.remote, data);
     end.lastDelivery = std::max(wire_->Now() + wire_->Delay(), end.lastDelivery);
-    wire_->Post(*peer.owner, end.lastDelivery,
-                LinkEvent{LinkEventType::Received, end.peer, peer.remote, std::vector<uint8_t>(data.begin(), data.end())});
+    wire_->Post(
+        *peer.owner, end.lastDelivery,
+        LinkEvent{LinkEventType::Received, end.peer, peer.remote, std::vector<uint8_t>(data.begin(), data.end())});
     return true;
   }
 

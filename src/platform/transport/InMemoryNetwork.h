@@ -25,12 +25,12 @@ class Clock;
 namespace engine::transport {
 
 struct InMemoryConditions {
-  double lossRate = 0;        // share of datagrams that vanish
-  double duplicateRate = 0;   // share delivered twice
-  double reorderRate = 0;     // share held back by reorderDelayMS, so that later ones overtake them
+  double lossRate = 0;       // share of datagrams that vanish
+  double duplicateRate = 0;  // share delivered twice
+  double reorderRate = 0;    // share held back by reorderDelayMS, so that later ones overtake them
   double reorderDelayMS = 0;
-  double delayMS = 0;         // one way
-  double jitterMS = 0;        // extra delay, uniform in [0, jitterMS)
+  double delayMS = 0;   // one way
+  double jitterMS = 0;  // extra delay, uniform in [0, jitterMS)
 };
 
 class InMemoryNetwork {

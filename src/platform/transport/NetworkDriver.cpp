@@ -202,8 +202,7 @@ struct NetworkDriver::Impl {
         }
         return;
       }
-      case LinkEventType::Received:
-        return;
+      case LinkEventType::Received: return;
     }
   }
 
@@ -283,9 +282,7 @@ struct NetworkDriver::Impl {
     }
     if (packet->kind != PacketKind::ConnectAccept) c.awaitingConfirmation = false;
     switch (packet->kind) {
-      case PacketKind::Disconnect:
-        End(index, DisconnectReason::ClosedByRemote, false, true);
-        return;
+      case PacketKind::Disconnect: End(index, DisconnectReason::ClosedByRemote, false, true); return;
       case PacketKind::Data:
       case PacketKind::Ack:
       case PacketKind::Batch:
@@ -293,8 +290,7 @@ struct NetworkDriver::Impl {
         return;
       case PacketKind::ConnectRequest:
       case PacketKind::ConnectAccept:  // a copy of the accept we already have
-      case PacketKind::Heartbeat:
-        return;
+      case PacketKind::Heartbeat: return;
     }
   }
 
@@ -335,12 +331,12 @@ NetworkDriver::NetworkDriver(std::unique_ptr<NetworkInterface> networkInterface,
   d.packetSize = std::min(static_cast<size_t>(std::max(0, d.settings.maxMessageSize)), d.link->maxPayload());
   d.pipelines.push_back(PipelineLayout::For({}, d.link->isReliable(), d.packetSize, d.settings));
   const int timeout = std::max(1, d.settings.disconnectTimeoutMS);
-  const int heartbeat = d.settings.heartbeatTimeoutMS > 0 ? std::min(d.settings.heartbeatTimeoutMS, timeout / kHeartbeatsPerTimeout)
-                                                          : timeout / kHeartbeatsPerTimeout;
-  d.context = ConnectionContext{&d.settings,         &d.pipelines,       d.link.get(),
-                                &d.counters,         &d.eventOrder,      &d.buffers,
-                                d.packetSize,        heartbeat / 1000.0, timeout / 1000.0,
-                                d.settings.connectTimeoutMS / 1000.0};
+  const int heartbeat = d.settings.heartbeatTimeoutMS > 0
+                            ? std::min(d.settings.heartbeatTimeoutMS, timeout / kHeartbeatsPerTimeout)
+                            : timeout / kHeartbeatsPerTimeout;
+  d.context = ConnectionContext{
+      &d.settings, &d.pipelines, d.link.get(),       &d.counters,      &d.eventOrder,
+      &d.buffers,  d.packetSize, heartbeat / 1000.0, timeout / 1000.0, d.settings.connectTimeoutMS / 1000.0};
 }
 
 NetworkDriver::~NetworkDriver() {

@@ -61,7 +61,7 @@ struct DriverCounters {
   uint64_t packetsReceived = 0;
   uint64_t packetsSent = 0;
   uint64_t bytesSent = 0;
-  uint64_t packetsDropped = 0;          // malformed, unknown connection, bad token, after close
+  uint64_t packetsDropped = 0;            // malformed, unknown connection, bad token, after close
   uint64_t messagesDroppedQueueFull = 0;  // unreliable messages beyond the receive queue
   uint64_t resends = 0;
 };

@@ -21,9 +21,7 @@ using LinkId = uint64_t;
 constexpr LinkId kNoLink = 0;
 
 // The stateless link id of a datagram peer.
-constexpr LinkId DatagramLink(const Endpoint& e) {
-  return (uint64_t{1} << 48) | (uint64_t{e.address} << 16) | e.port;
-}
+constexpr LinkId DatagramLink(const Endpoint& e) { return (uint64_t{1} << 48) | (uint64_t{e.address} << 16) | e.port; }
 
 enum class LinkEventType : uint8_t {
   Opened,    // the link can carry data (a client's Open completed, or a server accepted a peer)

@@ -25,9 +25,7 @@ ReliableSequencedStage::ReliableSequencedStage(int windowSize, double minimumRes
 
 bool ReliableSequencedStage::CanSend(size_t count) const { return unacknowledged() + count <= window_; }
 
-size_t ReliableSequencedStage::unacknowledged() const {
-  return static_cast<uint16_t>(nextSend_ - sendBase_);
-}
+size_t ReliableSequencedStage::unacknowledged() const { return static_cast<uint16_t>(nextSend_ - sendBase_); }
 
 void ReliableSequencedStage::Release(SendSlot& slot) {
   std::vector<uint8_t> buffer = std::move(slot.body);

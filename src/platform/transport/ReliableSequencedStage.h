@@ -65,7 +65,7 @@ class ReliableSequencedStage {
     double firstSent = -1;  // -1: not on the wire yet
     double lastSent = -1;
     bool resent = false;
-    bool awaitingSend = false;  // queued for (re)transmission, not flushed yet
+    bool awaitingSend = false;     // queued for (re)transmission, not flushed yet
     bool reportedMissing = false;  // the peer holds a later sequence: resend without waiting
   };
   struct ReceiveSlot {

@@ -159,8 +159,8 @@ bool UdpInterface::Drain(int socket, LinkId clientLink, std::vector<LinkEvent>& 
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC makes recv report the datagram's real length, so an oversized one is recognised.
-    const ssize_t n = ::recvfrom(socket, buffer_.data(), buffer_.size(), MSG_TRUNC,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t n =
+        ::recvfrom(socket, buffer_.data(), buffer_.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
       return !(clientLink != kNoLink && IsPeerError(errno));

@@ -35,11 +35,9 @@ class WebSocketInterface final : public NetworkInterface {
   // Client over TLS: the server's chain must end in `secure.caPem` (the only trusted authority) and its
   // certificate must carry `secure.serverName`. An empty name or unusable CA is logged and every Open
   // then fails with AuthenticationFailure.
-  WebSocketInterface(const NetworkSettings& settings, const SecureClientSettings& secure,
-                     const Clock* clock = nullptr);
+  WebSocketInterface(const NetworkSettings& settings, const SecureClientSettings& secure, const Clock* clock = nullptr);
   // Server over TLS with the given certificate chain and key; when they cannot be loaded, Bind fails.
-  WebSocketInterface(const NetworkSettings& settings, const SecureServerSettings& secure,
-                     const Clock* clock = nullptr);
+  WebSocketInterface(const NetworkSettings& settings, const SecureServerSettings& secure, const Clock* clock = nullptr);
   ~WebSocketInterface() override;
   WebSocketInterface(const WebSocketInterface&) = delete;
   WebSocketInterface& operator=(const WebSocketInterface&) = delete;

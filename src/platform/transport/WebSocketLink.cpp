@@ -57,13 +57,11 @@ bool RequireServerName(SSL* ssl, const std::string& name) {
   SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
   // SSL_set_tlsext_host_name spelled out: the macro's C cast trips our warnings.
   return SSL_set1_host(ssl, name.c_str()) == 1 &&
-         SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                  const_cast<char*>(name.c_str())) == 1;
+         SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(name.c_str())) == 1;
 }
 
 template <bool Secure>
-class BasicWebSocketLink final : public WebSocketLink,
-                                 public std::enable_shared_from_this<BasicWebSocketLink<Secure>> {
+class BasicWebSocketLink final : public WebSocketLink, public std::enable_shared_from_this<BasicWebSocketLink<Secure>> {
   using Layer = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
   using Stream = websocket::stream<Layer>;
 
@@ -75,9 +73,8 @@ class BasicWebSocketLink final : public WebSocketLink,
     remote_ = remote;
     state_ = State::Connecting;
     MakeStream(tcp::socket(io_));
-    beast::get_lowest_layer(*ws_).async_connect(
-        tcp::endpoint(asio::ip::address_v4(remote.address), remote.port),
-        [self = Self()](const error_code& ec) { self->OnConnected(ec); });
+    beast::get_lowest_layer(*ws_).async_connect(tcp::endpoint(asio::ip::address_v4(remote.address), remote.port),
+                                                [self = Self()](const error_code& ec) { self->OnConnected(ec); });
   }
 
   void Accept(tcp::socket socket) override {
@@ -134,17 +131,13 @@ class BasicWebSocketLink final : public WebSocketLink,
     if (state_ == State::Open && deadline_ == 0 && !ws_->is_open()) deadline_ = now + options_.closeTimeout;
     if (deadline_ == 0 || now < deadline_) return;
     switch (state_) {
-      case State::Handshaking:
-        Drop();
-        return;
+      case State::Handshaking: Drop(); return;
       case State::Open: {
         const bool peerClosed = ws_->reason().code != websocket::close_code::none;
         End({peerClosed ? DisconnectReason::ClosedByRemote : DisconnectReason::ProtocolError, false});
         return;
       }
-      default:
-        Abort();
-        return;
+      default: Abort(); return;
     }
   }
 

@@ -33,8 +33,8 @@ class WebSocketLinkHost {
 struct WebSocketLinkOptions {
   size_t maxMessageSize = 0;
   size_t writeQueueCapacity = 0;
-  double handshakeTimeout = 0;  // seconds an accepted connection may take for its handshakes
-  double closeTimeout = 0;      // seconds the peer may take to answer a local close
+  double handshakeTimeout = 0;               // seconds an accepted connection may take for its handshakes
+  double closeTimeout = 0;                   // seconds the peer may take to answer a local close
   boost::asio::ssl::context* tls = nullptr;  // null: plain TCP
   // Client over TLS: the host name or IPv4 literal the server certificate must carry; never empty.
   std::string serverName;
@@ -44,8 +44,8 @@ class WebSocketLink {
  public:
   enum class State { Connecting, Handshaking, Open, Closing, Done };
 
-  static std::shared_ptr<WebSocketLink> Create(boost::asio::io_context& io, WebSocketLinkHost& host,
-                                               LinkId id, const WebSocketLinkOptions& options);
+  static std::shared_ptr<WebSocketLink> Create(boost::asio::io_context& io, WebSocketLinkHost& host, LinkId id,
+                                               const WebSocketLinkOptions& options);
   virtual ~WebSocketLink() = default;
 
   // Client: TCP connect, TLS when configured, then the WebSocket handshake; Opened or Failed follows.

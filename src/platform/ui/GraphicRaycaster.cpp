@@ -22,8 +22,7 @@ void GraphicRaycaster::OnDisable() { std::erase(all_, this); }
 void GraphicRaycaster::Raycast(const Vector2& screenPosition, std::vector<RaycastResult>& results) const {
   Canvas* own = canvas();
   if (!own || !own->isActiveAndEnabled()) return;
-  const auto renderOrder =
-      static_cast<int>(std::find(all_.begin(), all_.end(), this) - all_.begin());
+  const auto renderOrder = static_cast<int>(std::find(all_.begin(), all_.end(), this) - all_.begin());
   // Children come after their parents, so the visit order is the draw order.
   const std::vector<Graphic*> graphics = gameObject()->GetComponentsInChildren<Graphic>();
   const size_t first = results.size();
@@ -32,8 +31,8 @@ void GraphicRaycaster::Raycast(const Vector2& screenPosition, std::vector<Raycas
     if (graphic->canvas() != own) continue;
     const int drawn = depth++;
     if (!graphic->Raycast(screenPosition)) continue;
-    results.push_back({graphic->gameObject(), const_cast<GraphicRaycaster*>(this), own->sortingOrder(),
-                       renderOrder, drawn, screenPosition});
+    results.push_back({graphic->gameObject(), const_cast<GraphicRaycaster*>(this), own->sortingOrder(), renderOrder,
+                       drawn, screenPosition});
   }
   std::reverse(results.begin() + static_cast<std::ptrdiff_t>(first), results.end());
 }

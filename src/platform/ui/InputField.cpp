@@ -95,8 +95,10 @@ void InputField::Submit() {
 }
 
 void InputField::OnSubmit() {
-  if (isFocused_) Submit();
-  else ActivateInputField();
+  if (isFocused_)
+    Submit();
+  else
+    ActivateInputField();
 }
 
 void InputField::OnSelect() {

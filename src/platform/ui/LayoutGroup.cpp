@@ -79,8 +79,7 @@ float LayoutGroup::GetStartOffset(int axis, float required) const {
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float position, float size) {
-  child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, position,
-                                      size);
+  child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, position, size);
 }
 
 void LayoutGroup::SetChildrenAlongAxis(int axis) {
@@ -113,8 +112,10 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
   float flexibleMultiplier = 0;
   const float surplus = size - totalPreferred_[axis];
   if (surplus > 0) {
-    if (totalFlexible_[axis] == 0) position = GetStartOffset(axis, totalPreferred_[axis] - PaddingOnAxis(axis));
-    else if (totalFlexible_[axis] > 0) flexibleMultiplier = surplus / totalFlexible_[axis];
+    if (totalFlexible_[axis] == 0)
+      position = GetStartOffset(axis, totalPreferred_[axis] - PaddingOnAxis(axis));
+    else if (totalFlexible_[axis] > 0)
+      flexibleMultiplier = surplus / totalFlexible_[axis];
   }
   // Below the preferred total the children shrink toward their minimums together.
   float minToPreferred = 0;
@@ -122,7 +123,8 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
     minToPreferred = Mathf::Clamp01((size - totalMin_[axis]) / (totalPreferred_[axis] - totalMin_[axis]));
   for (RectTransform* child : children) {
     const ChildSizes sizes = GetChildSizes(*child, axis);
-    const float childSize = Mathf::Lerp(sizes.min, sizes.preferred, minToPreferred) + sizes.flexible * flexibleMultiplier;
+    const float childSize =
+        Mathf::Lerp(sizes.min, sizes.preferred, minToPreferred) + sizes.flexible * flexibleMultiplier;
     if (control) {
       SetChildAlongAxis(*child, axis, position, childSize);
     } else {
@@ -136,10 +138,11 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
 // The padding record is handed out as the group's own so content and property events edit it in place;
 // writing one copies it, so a clone gets equal values in a record of its own.
 VANTREL_REFLECT(LayoutGroup) {
-  type.Property("padding", [](LayoutGroup& g) { return &g.padding(); },
-                [](LayoutGroup& g, RectOffset* v) {
-                  if (v) g.SetPadding(*v);
-                });
+  type.Property(
+      "padding", [](LayoutGroup& g) { return &g.padding(); },
+      [](LayoutGroup& g, RectOffset* v) {
+        if (v) g.SetPadding(*v);
+      });
   type.Property("spacing", &LayoutGroup::spacing, &LayoutGroup::SetSpacing);
   type.Property("childAlignment", &LayoutGroup::childAlignment, &LayoutGroup::SetChildAlignment);
   type.Property("childControlWidth", &LayoutGroup::childControlWidth, &LayoutGroup::SetChildControlWidth);

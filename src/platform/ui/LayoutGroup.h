@@ -73,7 +73,9 @@ class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutContr
   // Offset of content `required` long (without padding) from the start edge, by the alignment.
   float GetStartOffset(int axis, float required) const;
   float AlignmentOnAxis(int axis) const;
-  float PaddingOnAxis(int axis) const { return static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical()); }
+  float PaddingOnAxis(int axis) const {
+    return static_cast<float>(axis == 0 ? padding_.horizontal() : padding_.vertical());
+  }
   float StartPadding(int axis) const { return static_cast<float>(axis == 0 ? padding_.left : padding_.top); }
   static void SetChildAlongAxis(RectTransform& child, int axis, float position, float size);
 

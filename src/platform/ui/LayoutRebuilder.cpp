@@ -28,15 +28,19 @@ void ForEachChildRect(const RectTransform& rect, Visit visit) {
 void CalculateSizes(RectTransform& rect, bool horizontal) {
   ForEachChildRect(rect, [&](RectTransform& child) { CalculateSizes(child, horizontal); });
   ForEachEnabled<ILayoutElement>(*rect.gameObject(), [&](ILayoutElement& element) {
-    if (horizontal) element.CalculateLayoutInputHorizontal();
-    else element.CalculateLayoutInputVertical();
+    if (horizontal)
+      element.CalculateLayoutInputHorizontal();
+    else
+      element.CalculateLayoutInputVertical();
   });
 }
 
 void SetPositions(RectTransform& rect, bool horizontal) {
   ForEachEnabled<ILayoutController>(*rect.gameObject(), [&](ILayoutController& controller) {
-    if (horizontal) controller.SetLayoutHorizontal();
-    else controller.SetLayoutVertical();
+    if (horizontal)
+      controller.SetLayoutHorizontal();
+    else
+      controller.SetLayoutVertical();
   });
   ForEachChildRect(rect, [&](RectTransform& child) { SetPositions(child, horizontal); });
 }

@@ -61,7 +61,8 @@ float TextLabel::preferredWidth() const {
   if (fontSize_ <= 0) return 0;
   const std::string parsed = GetParsedText();
   std::size_t longest = 0;
-  ForEachPiece(parsed, '\n', [&](std::string_view line) { longest = std::max(longest, RichText::CharacterCount(line)); });
+  ForEachPiece(parsed, '\n',
+               [&](std::string_view line) { longest = std::max(longest, RichText::CharacterCount(line)); });
   return static_cast<float>(longest) * fontSize_ * CharacterWidth;
 }
 

@@ -64,8 +64,7 @@ class HUDUI : public engine::MonoBehaviour {
   // How headless programs answer message boxes; unset leaves them open.
   static inline std::optional<int> headlessDialogAnswer;
   // Prints a box without a HUD instead of the engine log (headless programs).
-  static inline std::function<void(const std::string& text, const std::vector<std::string>& buttons)>
-      onHeadlessDialog;
+  static inline std::function<void(const std::string& text, const std::vector<std::string>& buttons)> onHeadlessDialog;
 
   // Hears every chat message as it is added, before any merging: programs that follow the chat get each
   // one exactly once, however full the list is.

@@ -45,8 +45,7 @@ const CombinedControls::ActionSlot CombinedControls::kUISlots[] = {
 
 CombinedControls::CombinedControls() : CombinedControls(Json) {}
 
-CombinedControls::CombinedControls(const std::string& json)
-    : asset_(engine::InputActionAsset::FromJson(json)) {
+CombinedControls::CombinedControls(const std::string& json) : asset_(engine::InputActionAsset::FromJson(json)) {
   m_Player = asset_->FindActionMap("Player", true);
   for (const ActionSlot& slot : kPlayerSlots) this->*slot.field = m_Player->FindAction(slot.name, true);
   m_UI = asset_->FindActionMap("UI", true);

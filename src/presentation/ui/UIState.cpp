@@ -1,13 +1,13 @@
 #include "presentation/ui/UIState.h"
 
+#include "connection/ClientCore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
-#include "connection/ClientCore.h"
-#include "replication/ClientState.h"
 #include "presentation/ui/ActiveOnUIState.h"
+#include "replication/ClientState.h"
 
 void UIState::OnSceneLoaded() {
   std::vector<engine::Ref<ActiveOnUIState>> found;

@@ -52,8 +52,8 @@ float PulseAt(float minScale, float maxScale, float period, double seconds) {
   return minScale + (maxScale - minScale) * 0.5f * (1 + wave);
 }
 
-engine::Vector3 OrbitAt(const engine::Vector3& center, float radius, float degreesPerSecond, float bounce,
-                        size_t index, size_t count, double seconds) {
+engine::Vector3 OrbitAt(const engine::Vector3& center, float radius, float degreesPerSecond, float bounce, size_t index,
+                        size_t count, double seconds) {
   const double spread = count == 0 ? 0 : 2 * std::numbers::pi * static_cast<double>(index) / static_cast<double>(count);
   const double angle = std::fmod(seconds * degreesPerSecond, 360.0) * std::numbers::pi / 180 + spread;
   const auto bob = static_cast<float>(std::abs(std::sin(angle * 2)));

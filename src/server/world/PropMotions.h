@@ -38,8 +38,8 @@ engine::Quaternion SpinAt(const engine::Quaternion& start, const engine::Vector3
 float PulseAt(float minScale, float maxScale, float period, double seconds);
 
 // Member `index` of `count` on a circle about `center`, spread evenly, bobbing by up to `bounce`.
-engine::Vector3 OrbitAt(const engine::Vector3& center, float radius, float degreesPerSecond, float bounce,
-                        size_t index, size_t count, double seconds);
+engine::Vector3 OrbitAt(const engine::Vector3& center, float radius, float degreesPerSecond, float bounce, size_t index,
+                        size_t count, double seconds);
 
 // Steps through `values` every `period` seconds, the first at time 0.
 class EventCycle {

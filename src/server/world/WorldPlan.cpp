@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace devserver::world {
 
@@ -83,13 +82,14 @@ CyclePlan ReadCycle(const json& e, const std::string& where) {
 }
 
 WorldPlan ReadPlan(const json& root) {
-  RequireKnownKeys(root, "plan",
-                   {"extraScenes", "worldMin", "worldMax", "pools", "spawnPoints", "spectatorPosition",
-                    "spectatorLookAt", "walkSpeed", "walkers", "spinners", "pulsers", "orbits", "animations",
-                    "sounds", "materials"});
+  RequireKnownKeys(
+      root, "plan",
+      {"extraScenes", "worldMin", "worldMax", "pools", "spawnPoints", "spectatorPosition", "spectatorLookAt",
+       "walkSpeed", "walkers", "spinners", "pulsers", "orbits", "animations", "sounds", "materials"});
   WorldPlan plan;
   if (root.contains("extraScenes"))
-    for (const json& name : Array(root["extraScenes"], "extraScenes")) plan.extraScenes.push_back(Text(name, "extraScenes"));
+    for (const json& name : Array(root["extraScenes"], "extraScenes"))
+      plan.extraScenes.push_back(Text(name, "extraScenes"));
   if (root.contains("worldMin")) plan.worldMin = Vector(root["worldMin"], "worldMin");
   if (root.contains("worldMax")) plan.worldMax = Vector(root["worldMax"], "worldMax");
   if (plan.worldMin.x >= plan.worldMax.x || plan.worldMin.y >= plan.worldMax.y || plan.worldMin.z >= plan.worldMax.z)
@@ -100,7 +100,8 @@ WorldPlan ReadPlan(const json& root) {
     for (size_t i = 0; i < points.size(); ++i) plan.spawnPoints.push_back(Vector(points[i], Item("spawnPoints", i)));
     if (plan.spawnPoints.empty()) throw PlanError("spawnPoints: needs at least one point");
   }
-  if (root.contains("spectatorPosition")) plan.spectatorPosition = Vector(root["spectatorPosition"], "spectatorPosition");
+  if (root.contains("spectatorPosition"))
+    plan.spectatorPosition = Vector(root["spectatorPosition"], "spectatorPosition");
   if (root.contains("spectatorLookAt")) plan.spectatorLookAt = Vector(root["spectatorLookAt"], "spectatorLookAt");
   if (root.contains("walkSpeed")) plan.walkSpeed = Positive(root["walkSpeed"], "walkSpeed");
 

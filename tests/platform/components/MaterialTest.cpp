@@ -20,9 +20,7 @@ namespace {
 
 class MaterialTest : public test_support::EngineTest {
  protected:
-  MeshRenderer* MakeRenderer(const std::string& name) {
-    return GameObject::Create(name)->AddComponent<MeshRenderer>();
-  }
+  MeshRenderer* MakeRenderer(const std::string& name) { return GameObject::Create(name)->AddComponent<MeshRenderer>(); }
 };
 
 TEST_F(MaterialTest, FirstAccessMakesThisRenderersOwnCopy) {

@@ -53,11 +53,9 @@ TEST_F(PhysicsTest, InstantForcesChangeVelocityOthersNeedASimulation) {
     Vector3 velocity;
   };
   const Case cases[] = {
-      {ForceMode::Impulse, false, {1, 2, 3}},         // (0, 5, 10) / mass 2 added to (1, -0.5, -2)
-      {ForceMode::VelocityChange, false, {1, 4.5f, 8}},
-      {ForceMode::Force, false, {1, -0.5f, -2}},
-      {ForceMode::Acceleration, false, {1, -0.5f, -2}},
-      {ForceMode::Impulse, true, {1, -0.5f, -2}},
+      {ForceMode::Impulse, false, {1, 2, 3}},  // (0, 5, 10) / mass 2 added to (1, -0.5, -2)
+      {ForceMode::VelocityChange, false, {1, 4.5f, 8}}, {ForceMode::Force, false, {1, -0.5f, -2}},
+      {ForceMode::Acceleration, false, {1, -0.5f, -2}}, {ForceMode::Impulse, true, {1, -0.5f, -2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));

@@ -72,7 +72,8 @@ class AssetContentTest : public test_support::EngineTest {
 
   Shelf* BuildShelf(const std::string& properties) {
     const auto roots = Build(R"({"objects": [{"name": "Room", "children": [{"name": "Box"}],
-        "components": [{"type": "Shelf", "properties": )" + properties + "}]}]}");
+        "components": [{"type": "Shelf", "properties": )" +
+                             properties + "}]}]}");
     return roots.empty() ? nullptr : roots[0]->GetComponent<Shelf>();
   }
 
@@ -161,7 +162,8 @@ TEST_F(AssetContentTest, AnAssetPropertyTakesAResourcePath) {
   const auto roots = Build(R"({"objects": [{"components": [{"type": "MeshRenderer",
       "properties": {"sharedMaterial": "@materials/Stone"}}]}]})");
   ASSERT_EQ(roots.size(), 1u);
-  EXPECT_EQ(roots[0]->GetComponent<engine::MeshRenderer>()->sharedMaterial(), Resources::LoadMaterial("materials/Stone"));
+  EXPECT_EQ(roots[0]->GetComponent<engine::MeshRenderer>()->sharedMaterial(),
+            Resources::LoadMaterial("materials/Stone"));
 }
 
 TEST_F(AssetContentTest, AssetDocumentsReportBadFields) {

@@ -1,7 +1,7 @@
 // Scenes and templates built from JSON through reflection, and the errors that name file and field.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

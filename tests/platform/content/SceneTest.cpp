@@ -1,7 +1,7 @@
 // Scenes load by name in a later frame, singly or additively, and unload asynchronously.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

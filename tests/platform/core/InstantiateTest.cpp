@@ -1,7 +1,7 @@
 // Cloning keeps components in order with their field values, and points references inside the clone.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

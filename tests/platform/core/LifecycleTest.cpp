@@ -1,7 +1,7 @@
 // The order of the lifecycle hooks through creation, frames, activation, enabling, pause and destruction.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -81,8 +81,8 @@ TEST_F(LifecycleTest, HooksRunInTheEngineOrderFromCreationToDestruction) {
   engine::Object::Destroy(a);
   EXPECT_THAT(Take(), IsEmpty());  // deferred to the end of the frame
   Frame();
-  EXPECT_THAT(Take(), ElementsAre("B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate", "A.OnDisable",
-                                  "A.OnDestroy"));
+  EXPECT_THAT(Take(),
+              ElementsAre("B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate", "A.OnDisable", "A.OnDestroy"));
 }
 
 TEST_F(LifecycleTest, InactiveParentHoldsBackAwakeUntilActivated) {

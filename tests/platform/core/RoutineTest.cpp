@@ -1,7 +1,7 @@
 // Routines wait across frames, are resumed between Update and LateUpdate, and stop with their owner.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
@@ -139,8 +139,8 @@ TEST_F(RoutineTest, StopsWithItsOwner) {
     Frame();
     EXPECT_FALSE(running.isRunning());
     if (ref) {
-      const auto ticks = std::count_if(o->steps.begin(), o->steps.end(),
-                                       [](const std::string& s) { return s.rfind("tick", 0) == 0; });
+      const auto ticks =
+          std::count_if(o->steps.begin(), o->steps.end(), [](const std::string& s) { return s.rfind("tick", 0) == 0; });
       EXPECT_EQ(ticks, 2);
     }
   }

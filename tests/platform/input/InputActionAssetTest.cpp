@@ -1,8 +1,8 @@
 // Reading action sets from their JSON description: maps, actions, bindings with group tags, loud
 // lookups, malformed descriptions, and the binding mask and device list that narrow the bindings.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -114,7 +114,8 @@ TEST_F(AssetTest, MalformedDescriptionsAreRefused) {
 
 TEST_F(AssetTest, ABindingNamingNoActionIsReported) {
   engine::LogCapture log;
-  auto set = InputActionAsset::FromJson(R"({"maps":[{"name":"M","bindings":[{"path":"<Keyboard>/x","action":"Gone"}]}]})");
+  auto set =
+      InputActionAsset::FromJson(R"({"maps":[{"name":"M","bindings":[{"path":"<Keyboard>/x","action":"Gone"}]}]})");
   EXPECT_TRUE(log.Contains("names no action 'Gone'"));
 }
 

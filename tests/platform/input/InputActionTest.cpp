@@ -1,8 +1,8 @@
 // How actions of each kind follow their controls and notify: value, button and pass-through actions,
 // composites, the initial-state check and cancellation by disabling.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -122,7 +122,8 @@ TEST_F(ActionTest, APressAndReleaseWithinOneFrameStillNotifiesBoth) {
 TEST_F(ActionTest, WasdCompositeGivesANormalisedVectorAndDigitalModeDoesNot) {
   const auto json = [](const std::string& kind) {
     return R"({"maps":[{"name":"M","actions":[{"name":"Move","type":"Value"}],"bindings":[
-      {"name":"WASD","path":")" + kind + R"(","action":"Move","isComposite":true},
+      {"name":"WASD","path":")" +
+           kind + R"(","action":"Move","isComposite":true},
       {"name":"up","path":"<Keyboard>/w","action":"Move","isPartOfComposite":true},
       {"name":"down","path":"<Keyboard>/s","action":"Move","isPartOfComposite":true},
       {"name":"left","path":"<Keyboard>/a","action":"Move","isPartOfComposite":true},

@@ -164,7 +164,8 @@ TEST_F(DevicesTest, ControlPathsFindTheirControls) {
   for (const Case& c : cases)
     EXPECT_EQ(engine::InputControlPath::FindControls(c.path, InputSystem::devices()), c.expected) << c.path;
 
-  const auto positions = engine::InputControlPath::FindControls("<Touchscreen>/touch*/position", InputSystem::devices());
+  const auto positions =
+      engine::InputControlPath::FindControls("<Touchscreen>/touch*/position", InputSystem::devices());
   ASSERT_EQ(positions.size(), static_cast<size_t>(engine::Touchscreen::kTouchCount));
   EXPECT_EQ(positions[3], &screen->touch(3).position());
 }

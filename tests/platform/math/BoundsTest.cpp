@@ -1,10 +1,9 @@
 // Axis-aligned boxes: growing, containment (boundaries included), overlap, rays and nearest points.
 
-#include "platform/math/Bounds.h"
-
 #include <gtest/gtest.h>
 
 #include "MathExpect.h"
+#include "platform/math/Bounds.h"
 
 using engine::Bounds;
 using engine::Ray;
@@ -45,7 +44,7 @@ struct ContainsCase {
 TEST(BoundsTest, ContainsIncludesTheFaces) {
   const Bounds b({1, 2, 3}, {2, 4, 6});  // from (0, 0, 0) to (2, 4, 6)
   const ContainsCase cases[] = {
-      {{1, 2, 3}, true}, {{0, 0, 0}, true}, {{2, 4, 6}, true}, {{2, 1, 1}, true},
+      {{1, 2, 3}, true},       {{0, 0, 0}, true},        {{2, 4, 6}, true},  {{2, 1, 1}, true},
       {{2.001f, 1, 1}, false}, {{1, -0.001f, 1}, false}, {{1, 1, 7}, false},
   };
   for (const ContainsCase& c : cases) {

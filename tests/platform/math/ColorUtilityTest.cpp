@@ -1,12 +1,11 @@
 // Colours as hex text and bytes: parsing, formatting and the float-to-byte conversion behind both.
 
-#include "platform/math/ColorUtility.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "MathExpect.h"
+#include "platform/math/ColorUtility.h"
 
 using engine::Color;
 using engine::Color32;
@@ -21,18 +20,10 @@ struct ParseCase {
 
 TEST(ColorUtilityTest, ParsesHexFormsAndNames) {
   const ParseCase cases[] = {
-      {"#F80", {255, 136, 0, 255}},
-      {"#f808", {255, 136, 0, 136}},
-      {"#FF8000", {255, 128, 0, 255}},
-      {"#1f1F1fBf", {31, 31, 31, 191}},
-      {"#00000000", {0, 0, 0, 0}},
-      {"red", {255, 0, 0, 255}},
-      {"Yellow", {255, 255, 0, 255}},
-      {"DARKBLUE", {0, 0, 160, 255}},
-      {"lightblue", {173, 216, 230, 255}},
-      {"grey", {128, 128, 128, 255}},
-      {"gray", {128, 128, 128, 255}},
-      {"orange", {255, 165, 0, 255}},
+      {"#F80", {255, 136, 0, 255}},     {"#f808", {255, 136, 0, 136}},  {"#FF8000", {255, 128, 0, 255}},
+      {"#1f1F1fBf", {31, 31, 31, 191}}, {"#00000000", {0, 0, 0, 0}},    {"red", {255, 0, 0, 255}},
+      {"Yellow", {255, 255, 0, 255}},   {"DARKBLUE", {0, 0, 160, 255}}, {"lightblue", {173, 216, 230, 255}},
+      {"grey", {128, 128, 128, 255}},   {"gray", {128, 128, 128, 255}}, {"orange", {255, 165, 0, 255}},
       {"magenta", {255, 0, 255, 255}},
   };
   for (const ParseCase& c : cases) {
@@ -43,8 +34,8 @@ TEST(ColorUtilityTest, ParsesHexFormsAndNames) {
 }
 
 TEST(ColorUtilityTest, RejectsAnythingElseAndLeavesTheColourAlone) {
-  const char* const texts[] = {"", "#", "#12", "#12345", "#1234567", "#123456789", "#GG0000", "FF8000",
-                               " red", "redd", "#FF 800", "transparent"};
+  const char* const texts[] = {"",        "#",      "#12",  "#12345", "#1234567", "#123456789",
+                               "#GG0000", "FF8000", " red", "redd",   "#FF 800",  "transparent"};
   for (const char* text : texts) {
     Color color(0.1f, 0.2f, 0.3f, 0.4f);
     EXPECT_FALSE(ColorUtility::TryParseHtmlString(text, color)) << '"' << text << '"';

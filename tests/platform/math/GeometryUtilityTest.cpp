@@ -1,12 +1,11 @@
 // Frustum planes of a camera and box culling against them.
 
-#include "platform/math/GeometryUtility.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "MathExpect.h"
+#include "platform/math/GeometryUtility.h"
 
 using engine::Bounds;
 using engine::GeometryUtility;
@@ -36,9 +35,9 @@ TEST(GeometryUtilityTest, FrustumPlanesComeInOrderWithUnitNormalsPointingInwards
   // 90 degrees square: the side planes lean at 45 degrees.
   const float s = std::sqrt(0.5f);
   const PlaneCase atOrigin[] = {
-      {GeometryUtility::kLeft, {s, 0, s}, 0},    {GeometryUtility::kRight, {-s, 0, s}, 0},
-      {GeometryUtility::kBottom, {0, s, s}, 0},  {GeometryUtility::kTop, {0, -s, s}, 0},
-      {GeometryUtility::kNear, {0, 0, 1}, -1},   {GeometryUtility::kFar, {0, 0, -1}, 10},
+      {GeometryUtility::kLeft, {s, 0, s}, 0},   {GeometryUtility::kRight, {-s, 0, s}, 0},
+      {GeometryUtility::kBottom, {0, s, s}, 0}, {GeometryUtility::kTop, {0, -s, s}, 0},
+      {GeometryUtility::kNear, {0, 0, 1}, -1},  {GeometryUtility::kFar, {0, 0, -1}, 10},
   };
   const auto planes = GeometryUtility::CalculateFrustumPlanes(WorldToProjection({}, Quaternion::identity(), 90, 1, 10));
   for (const PlaneCase& c : atOrigin) {

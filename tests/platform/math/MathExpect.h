@@ -29,7 +29,8 @@ inline ::testing::AssertionResult Near(const engine::Vector3& actual, const engi
 inline ::testing::AssertionResult SameRotation(const engine::Quaternion& actual, const engine::Quaternion& expected,
                                                float tolerance = kTolerance) {
   const auto within = [&](float sign) {
-    return std::fabs(actual.x - sign * expected.x) <= tolerance && std::fabs(actual.y - sign * expected.y) <= tolerance &&
+    return std::fabs(actual.x - sign * expected.x) <= tolerance &&
+           std::fabs(actual.y - sign * expected.y) <= tolerance &&
            std::fabs(actual.z - sign * expected.z) <= tolerance && std::fabs(actual.w - sign * expected.w) <= tolerance;
   };
   if (within(1.0f) || within(-1.0f)) return ::testing::AssertionSuccess();

@@ -1,11 +1,11 @@
 // The text forms of numbers, vectors and the other math types as log lines and value texts show them.
 
-#include "platform/math/MathFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <sstream>
+
+#include "platform/math/MathFormat.h"
 
 using engine::FormatDecimals;
 using engine::FormatFixed;
@@ -60,9 +60,8 @@ struct DecimalsCase {
 
 TEST(MathFormatTest, FormatDecimalsReadsFixedAndZeroPatterns) {
   const DecimalsCase cases[] = {
-      {"", 7},    {"F", 2},      {"f", 2},     {"F0", 0},    {"F1", 1},  {"f4", 4},
-      {"F9", 9},  {"0", 0},      {"0.0", 1},   {"0.000", 3}, {"F10", 7}, {"G", 7},
-      {"N2", 7},  {"0.", 7},     {"0.0#", 7},  {"#.00", 7},  {"F-1", 7}, {"00.0", 7},
+      {"", 7},      {"F", 2},   {"f", 2}, {"F0", 0}, {"F1", 1}, {"f4", 4},   {"F9", 9},   {"0", 0},   {"0.0", 1},
+      {"0.000", 3}, {"F10", 7}, {"G", 7}, {"N2", 7}, {"0.", 7}, {"0.0#", 7}, {"#.00", 7}, {"F-1", 7}, {"00.0", 7},
   };
   for (const DecimalsCase& c : cases) {
     EXPECT_EQ(FormatDecimals(c.format, 7), c.expected) << '"' << c.format << '"';

@@ -1,8 +1,6 @@
 // Column-major 4x4 matrices on column vectors: layout, TRS, inverse, point transforms and the clip
 // matrices of cameras.
 
-#include "platform/math/Matrix4x4.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "MathExpect.h"
 #include "platform/math/Mathf.h"
+#include "platform/math/Matrix4x4.h"
 
 using engine::Matrix4x4;
 using engine::Quaternion;

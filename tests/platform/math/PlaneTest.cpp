@@ -1,10 +1,9 @@
 // Planes: construction, signed distances, sides and ray hits.
 
-#include "platform/math/Plane.h"
-
 #include <gtest/gtest.h>
 
 #include "MathExpect.h"
+#include "platform/math/Plane.h"
 
 using engine::Plane;
 using engine::Ray;

@@ -1,14 +1,13 @@
 // Rotations in the engine's left-handed, y-up space: Euler order, rotating vectors, look and from-to
 // rotations, interpolation and inverses.
 
-#include "platform/math/Quaternion.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/math/Mathf.h"
 #include "MathExpect.h"
+#include "platform/math/Mathf.h"
+#include "platform/math/Quaternion.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -32,8 +31,7 @@ TEST(QuaternionTest, RotatesVectorsTheLeftHandedWay) {
       {"roll turns right up", Quaternion::Euler(0, 0, 90), Vector3::right(), Vector3::up()},
       {"axis-angle about up", Quaternion::AngleAxis(90, Vector3::up()), Vector3::forward(), Vector3::right()},
       {"axis need not be unit", Quaternion::AngleAxis(-90, {3, 0, 0}), Vector3::forward(), Vector3::up()},
-      {"zero axis is no rotation", Quaternion::AngleAxis(90, Vector3::zero()), Vector3::forward(),
-       Vector3::forward()},
+      {"zero axis is no rotation", Quaternion::AngleAxis(90, Vector3::zero()), Vector3::forward(), Vector3::forward()},
       {"half turn about up", Quaternion::Euler(0, 180, 0), {1, 2, 3}, {-1, 2, -3}},
       // Z, then X, then Y: pitching forward down first makes the yaw irrelevant.
       {"pitch applies before yaw", Quaternion::Euler(90, 90, 0), Vector3::forward(), Vector3::down()},

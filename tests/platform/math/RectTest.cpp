@@ -1,10 +1,9 @@
 // Screen rectangles: minimum edges inside, maximum edges outside.
 
-#include "platform/math/Rect.h"
-
 #include <gtest/gtest.h>
 
 #include "MathExpect.h"
+#include "platform/math/Rect.h"
 
 using engine::Rect;
 using engine::Vector2;
@@ -20,7 +19,7 @@ struct ContainsCase {
 TEST(RectTest, ContainsIncludesTheMinimumEdgesOnly) {
   const Rect r(10, 20, 100, 50);
   const ContainsCase cases[] = {
-      {{50, 40}, true, true},   {{10, 20}, true, true},    {{109.99f, 69.99f}, true, true},
+      {{50, 40}, true, true},    {{10, 20}, true, true},   {{109.99f, 69.99f}, true, true},
       {{110, 40}, false, false}, {{50, 70}, false, false}, {{9.99f, 40}, false, false},
   };
   for (const ContainsCase& c : cases) {

@@ -1,8 +1,8 @@
 // Reflection lists members in a stable order, reads and writes them from values, invokes methods, and
 // describes failures in text.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
@@ -53,24 +53,35 @@ TEST_F(ReflectionTest, MembersAreListedDeclaredFirstThenInheritedIncludingStatic
   std::vector<std::string> properties;
   for (const auto* p : type.properties()) properties.push_back(p->name());
   EXPECT_THAT(properties, ElementsAre("extra", "count", "speed", "flag", "label", "offset", "tint", "mood", "level",
-                                      "target", "partner", "doubledSpeed", "instances", "enabled",
-                                      "isActiveAndEnabled", "transform", "gameObject", "tag", "name"));
+                                      "target", "partner", "doubledSpeed", "instances", "enabled", "isActiveAndEnabled",
+                                      "transform", "gameObject", "tag", "name"));
   std::vector<std::string> methods;
   for (const auto* m : type.methods()) methods.push_back(m->name());
-  EXPECT_THAT(methods, ElementsAre("Add", "Rename", "Fail", "Twice", "StopAllCoroutines", "CompareTag",
-                                   "GetInstanceID"));
+  EXPECT_THAT(methods,
+              ElementsAre("Add", "Rename", "Fail", "Twice", "StopAllCoroutines", "CompareTag", "GetInstanceID"));
   EXPECT_TRUE(type.GetProperty("instances")->isStatic());
   EXPECT_EQ(&type.GetProperty("count")->declaringType(), &Sample::StaticType());
 }
 
 TEST_F(ReflectionTest, TypesHaveTheEngineNames) {
   const std::vector<std::pair<const engine::TypeInfo*, const char*>> cases = {
-      {&TypeOf<bool>(), "Boolean"},       {&TypeOf<int8_t>(), "SByte"},      {&TypeOf<uint8_t>(), "Byte"},
-      {&TypeOf<int16_t>(), "Int16"},      {&TypeOf<uint16_t>(), "UInt16"},   {&TypeOf<int32_t>(), "Int32"},
-      {&TypeOf<uint32_t>(), "UInt32"},    {&TypeOf<int64_t>(), "Int64"},     {&TypeOf<uint64_t>(), "UInt64"},
-      {&TypeOf<float>(), "Single"},       {&TypeOf<double>(), "Double"},     {&TypeOf<std::string>(), "String"},
-      {&TypeOf<Vector3>(), "Vector3"},    {&TypeOf<engine::Quaternion>(), "Quaternion"},
-      {&TypeOf<engine::Color>(), "Color"}, {&TypeOf<Mood>(), "Mood"},        {&TypeOf<engine::Transform*>(), "Transform"},
+      {&TypeOf<bool>(), "Boolean"},
+      {&TypeOf<int8_t>(), "SByte"},
+      {&TypeOf<uint8_t>(), "Byte"},
+      {&TypeOf<int16_t>(), "Int16"},
+      {&TypeOf<uint16_t>(), "UInt16"},
+      {&TypeOf<int32_t>(), "Int32"},
+      {&TypeOf<uint32_t>(), "UInt32"},
+      {&TypeOf<int64_t>(), "Int64"},
+      {&TypeOf<uint64_t>(), "UInt64"},
+      {&TypeOf<float>(), "Single"},
+      {&TypeOf<double>(), "Double"},
+      {&TypeOf<std::string>(), "String"},
+      {&TypeOf<Vector3>(), "Vector3"},
+      {&TypeOf<engine::Quaternion>(), "Quaternion"},
+      {&TypeOf<engine::Color>(), "Color"},
+      {&TypeOf<Mood>(), "Mood"},
+      {&TypeOf<engine::Transform*>(), "Transform"},
   };
   for (const auto& [info, name] : cases) EXPECT_EQ(info->name(), name);
   EXPECT_EQ(engine::TypeRegistry::Find("DerivedSample"), &type);
@@ -146,8 +157,7 @@ TEST_F(ReflectionTest, FailuresAreDescribedInText) {
          add->Invoke(sample, args);
        },
        "Object of type 'Single' cannot be converted to type 'Int32'."},
-      {"object of another type",
-       [&] { type.GetProperty("partner")->SetValue(sample, ToValue(other->transform())); },
+      {"object of another type", [&] { type.GetProperty("partner")->SetValue(sample, ToValue(other->transform())); },
        "Object of type 'Transform' cannot be converted to type 'Sample'."},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(c.action), c.text) << c.name;

@@ -61,7 +61,8 @@ TEST_F(ApplicationTest, OpenURLHandsTheAddressToTheOpenerAsOneArgument) {
   const std::string url = "https://example.org/a b?x=1;touch $HOME/owned&y=`id`";
   ASSERT_TRUE(Application::OpenURL(url));
   // The opener runs on its own; wait a bounded number of short pauses for its record.
-  for (int i = 0; i < 20000 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 20000 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::ifstream in(out);
   std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(recorded, "1|" + url);

@@ -90,8 +90,8 @@ TEST_F(DebugTest, UnopenableLogFileIsReported) {
 
 TEST_F(DebugTest, ParseLevel) {
   const std::vector<std::pair<std::string, std::optional<LogLevel>>> cases = {
-      {"info", LogLevel::Info},       {"WARNING", LogLevel::Warning}, {"warn", LogLevel::Warning},
-      {"Error", LogLevel::Error},     {"debug", std::nullopt},        {"", std::nullopt},
+      {"info", LogLevel::Info},   {"WARNING", LogLevel::Warning}, {"warn", LogLevel::Warning},
+      {"Error", LogLevel::Error}, {"debug", std::nullopt},        {"", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(Debug::ParseLevel(text), expected) << text;
 }

@@ -89,7 +89,8 @@ TEST_F(WebRequestTest, ErrorStatusIsAProtocolErrorThatKeepsTheBody) {
 }
 
 TEST_F(WebRequestTest, BodyThatCannotBeDecodedIsADataProcessingError) {
-  server.Respond("/packed", HttpTestResponse{200, "not gzip at all", "text/plain", {{"Content-Encoding", "gzip"}}, 0ms});
+  server.Respond("/packed",
+                 HttpTestResponse{200, "not gzip at all", "text/plain", {{"Content-Encoding", "gzip"}}, 0ms});
   auto request = WebRequest::Get(server.Url("/packed"))->Send();
   ASSERT_TRUE(PollUntilDone(*request));
   EXPECT_EQ(request->result(), WebRequestResult::DataProcessingError);
@@ -140,7 +141,8 @@ TEST_F(WebRequestTest, MultipartPostCarriesFieldsAndFileParts) {
            std::string("Content-Disposition: form-data; name=\"file\"; filename=\"stats.csv\"\r\n"
                        "Content-Type: text/plain; charset=utf-8\r\n\r\n<DOVADEZEDEZ>a,b\n</DOVADEZEDEZ>\r\n"),
            std::string("Content-Disposition: form-data; name=\"blob\"; filename=\"blob.dat\"\r\n"
-                       "Content-Type: application/octet-stream\r\n\r\n") + std::string("\0\xff\x10", 3) + "\r\n",
+                       "Content-Type: application/octet-stream\r\n\r\n") +
+               std::string("\0\xff\x10", 3) + "\r\n",
        }) {
     EXPECT_NE(body.find(expected), std::string::npos) << expected;
   }

@@ -1,5 +1,3 @@
-#include "platform/transport/DtlsInterface.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,11 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/TestCertificates.h"
 #include "platform/core/Clock.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/DtlsInterface.h"
 #include "platform/transport/InMemoryNetwork.h"
 #include "platform/transport/UdpInterface.h"
+#include "support/TestCertificates.h"
 
 namespace transport_test {
 namespace {
@@ -87,19 +86,17 @@ size_t CountOf(const std::vector<LinkEvent>& events, LinkEventType type) {
 
 // A DTLS server and client on one in-memory network, every datagram recorded.
 struct DtlsPair {
-  DtlsPair(const TestPki& pki, const SecureClientSettings& clientSettings)
-      : network(&clock) {
+  DtlsPair(const TestPki& pki, const SecureClientSettings& clientSettings) : network(&clock) {
     network.SetTap([this](const Endpoint& from, const Endpoint& to, std::span<const uint8_t> data) {
       wire.push_back({from, to, Bytes(data.begin(), data.end())});
     });
-    server = std::make_unique<DtlsInterface>(
-        std::make_unique<LossyInterface>(network.CreateInterface(), &lose, true),
-        SecureServerSettings{pki.serverChainPem, pki.serverKeyPem}, &clock);
+    server = std::make_unique<DtlsInterface>(std::make_unique<LossyInterface>(network.CreateInterface(), &lose, true),
+                                             SecureServerSettings{pki.serverChainPem, pki.serverKeyPem}, &clock);
     EXPECT_TRUE(server->Bind(Endpoint::Any(4000)));
     EXPECT_TRUE(server->Listen());
     serverEndpoint = server->localEndpoint();
-    client = std::make_unique<DtlsInterface>(
-        std::make_unique<LossyInterface>(network.CreateInterface(), &lose, false), clientSettings, &clock);
+    client = std::make_unique<DtlsInterface>(std::make_unique<LossyInterface>(network.CreateInterface(), &lose, false),
+                                             clientSettings, &clock);
   }
 
   void PollBoth() {
@@ -119,7 +116,8 @@ struct DtlsPair {
 
   bool Connect() {
     clientLink = client->Open(serverEndpoint);
-    const bool ok = Run([&] { return Find(clientEvents, LinkEventType::Opened) && Find(serverEvents, LinkEventType::Opened); });
+    const bool ok =
+        Run([&] { return Find(clientEvents, LinkEventType::Opened) && Find(serverEvents, LinkEventType::Opened); });
     if (ok) serverLink = Find(serverEvents, LinkEventType::Opened)->link;
     return ok;
   }
@@ -198,7 +196,9 @@ TEST_F(DtlsInterfaceTest, ServerIdentityIsCheckedAgainstTheCaAndTheName) {
     engine::LogCapture capture;
     DtlsPair pair(*c.pki, c.settings);
     pair.clientLink = pair.client->Open(pair.serverEndpoint);
-    pair.Run([&] { return Find(pair.clientEvents, LinkEventType::Opened) || Find(pair.clientEvents, LinkEventType::Failed); });
+    pair.Run([&] {
+      return Find(pair.clientEvents, LinkEventType::Opened) || Find(pair.clientEvents, LinkEventType::Failed);
+    });
     if (c.accepted) {
       EXPECT_TRUE(Find(pair.clientEvents, LinkEventType::Opened)) << c.what;
       continue;
@@ -382,7 +382,9 @@ TEST_F(DtlsInterfaceTest, VerifiedNewHandshakeFromTheSameAddressReplacesTheSessi
   pair.serverEvents.clear();
   pair.clientEvents.clear();
   pair.clientLink = pair.client->Open(pair.serverEndpoint);
-  ASSERT_TRUE(pair.Run([&] { return Find(pair.clientEvents, LinkEventType::Opened) && Find(pair.serverEvents, LinkEventType::Opened); }));
+  ASSERT_TRUE(pair.Run([&] {
+    return Find(pair.clientEvents, LinkEventType::Opened) && Find(pair.serverEvents, LinkEventType::Opened);
+  }));
   const LinkEvent* closed = Find(pair.serverEvents, LinkEventType::Closed);
   ASSERT_NE(closed, nullptr);
   EXPECT_EQ(closed->reason, DisconnectReason::ClosedByRemote);
@@ -412,7 +414,8 @@ TEST(DtlsOverUdpTest, HandshakeDataAndCloseOverLoopback) {
   };
 
   const LinkId link = client.Open(server.localEndpoint());
-  ASSERT_TRUE(pollUntil([&] { return Find(clientEvents, LinkEventType::Opened) && Find(serverEvents, LinkEventType::Opened); }));
+  ASSERT_TRUE(pollUntil(
+      [&] { return Find(clientEvents, LinkEventType::Opened) && Find(serverEvents, LinkEventType::Opened); }));
   const LinkId serverLink = Find(serverEvents, LinkEventType::Opened)->link;
 
   ASSERT_TRUE(client.Send(link, Pattern(client.maxPayload())));

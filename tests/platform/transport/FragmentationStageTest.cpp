@@ -1,8 +1,8 @@
-#include "platform/transport/FragmentationStage.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/transport/FragmentationStage.h"
 
 namespace engine::transport {
 namespace {

@@ -1,11 +1,10 @@
-#include "platform/transport/InMemoryNetwork.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/transport/InMemoryNetwork.h"
 
 namespace engine::transport {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/TransportFixture.h"
 #include "platform/transport/PacketFormat.h"
+#include "support/TransportFixture.h"
 
 namespace engine::transport {
 namespace {

@@ -64,11 +64,13 @@ TEST_F(DriverDeliveryTest, ReliablePipelinesDeliverExactlyOnceInOrderOverABadNet
     auto pump = [&](TransportPeer& peer, NetworkConnection to, uint32_t& next) {
       while (next < c.messages && Send(peer, c.pipeline, to, Numbered(next, c.size(next))) > 0) ++next;
     };
-    const bool done = RunUntil([&] {
-      pump(*client, connection, sentByClient);
-      pump(*server, remote, sentByServer);
-      return server->Messages(c.pipeline).size() >= c.messages && client->Messages(c.pipeline).size() >= c.messages;
-    }, 60000);
+    const bool done = RunUntil(
+        [&] {
+          pump(*client, connection, sentByClient);
+          pump(*server, remote, sentByServer);
+          return server->Messages(c.pipeline).size() >= c.messages && client->Messages(c.pipeline).size() >= c.messages;
+        },
+        60000);
     ASSERT_TRUE(done) << int{c.pipeline} << ": server has " << server->Messages(c.pipeline).size() << ", client has "
                       << client->Messages(c.pipeline).size();
     for (const TransportPeer* receiver : {server, client}) {
@@ -90,17 +92,17 @@ TEST_F(DriverDeliveryTest, LostMessageIsResentWhenLaterOnesArriveAndOnlyOnce) {
   // Manual-clock times at which the client sent sequence 1; shared, as the tap outlives this body.
   auto transmissions = std::make_shared<std::vector<double>>();
   const Endpoint sender = client->driver->localEndpoint();
-  network->SetTap([transmissions, sender, &clock = clock](const Endpoint& from, const Endpoint&,
-                                                          std::span<const uint8_t> bytes) {
-    const auto packet = DecodePacket(bytes);
-    if (from != sender || !packet) return;
-    std::vector<Packet> entries{*packet};
-    if (packet->kind == PacketKind::Batch) DecodeBatch(*packet, entries);
-    for (const Packet& entry : entries) {
-      if (entry.kind != PacketKind::Data || entry.pipeline != StandardPipelines::kReliable) continue;
-      if (GetReliableHeader(entry.body)->sequence == 1) transmissions->push_back(clock.Now());
-    }
-  });
+  network->SetTap(
+      [transmissions, sender, &clock = clock](const Endpoint& from, const Endpoint&, std::span<const uint8_t> bytes) {
+        const auto packet = DecodePacket(bytes);
+        if (from != sender || !packet) return;
+        std::vector<Packet> entries{*packet};
+        if (packet->kind == PacketKind::Batch) DecodeBatch(*packet, entries);
+        for (const Packet& entry : entries) {
+          if (entry.kind != PacketKind::Data || entry.pipeline != StandardPipelines::kReliable) continue;
+          if (GetReliableHeader(entry.body)->sequence == 1) transmissions->push_back(clock.Now());
+        }
+      });
   const uint8_t reliable = StandardPipelines::kReliable;
   ASSERT_GT(Send(*client, reliable, connection, Numbered(0, 50)), 0);
   ASSERT_TRUE(RunUntil([&] { return server->Messages(reliable).size() == 1; }));
@@ -147,9 +149,9 @@ TEST_F(DriverDeliveryTest, MessageSizesUpToEachPipelinesCapacity) {
     size_t capacity;
   };
   const Case cases[] = {
-      {1472, StandardPipelines::kUnpipelined, 1390},     {1472, StandardPipelines::kReliable, 1382},
+      {1472, StandardPipelines::kUnpipelined, 1390},         {1472, StandardPipelines::kReliable, 1382},
       {1472, StandardPipelines::kFragmentedReliable, 16389}, {1472, StandardPipelines::kFragmented, 16389},
-      {600, StandardPipelines::kUnpipelined, 590},       {600, StandardPipelines::kFragmentedReliable, 16389},
+      {600, StandardPipelines::kUnpipelined, 590},           {600, StandardPipelines::kFragmentedReliable, 16389},
   };
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.maxPayload) + "/" + std::to_string(c.pipeline);
@@ -158,7 +160,8 @@ TEST_F(DriverDeliveryTest, MessageSizesUpToEachPipelinesCapacity) {
     Establish();
     const Bytes largest = Numbered(1, c.capacity);
     EXPECT_EQ(Send(*client, c.pipeline, connection, largest), static_cast<int>(c.capacity)) << what;
-    EXPECT_EQ(Send(*client, c.pipeline, connection, Numbered(2, c.capacity + 1)), Code(StatusCode::NetworkPacketOverflow))
+    EXPECT_EQ(Send(*client, c.pipeline, connection, Numbered(2, c.capacity + 1)),
+              Code(StatusCode::NetworkPacketOverflow))
         << what;
     // Without a size asked for, the buffer has the capacity and writing past it fails at EndSend.
     SendBuffer buffer;
@@ -194,7 +197,8 @@ TEST_F(DriverDeliveryTest, FullWindowOrQueueRefusesUntilThereIsRoom) {
     for (int i = 0; i < c.accepted; ++i) {
       ASSERT_GT(Send(*client, c.pipeline, connection, Numbered(uint32_t(i), 10)), 0) << c.what << " " << i;
     }
-    EXPECT_EQ(Send(*client, c.pipeline, connection, Numbered(99, c.refusedSize)), Code(StatusCode::NetworkSendQueueFull))
+    EXPECT_EQ(Send(*client, c.pipeline, connection, Numbered(99, c.refusedSize)),
+              Code(StatusCode::NetworkSendQueueFull))
         << c.what;
     SendBuffer buffer;
     EXPECT_EQ(client->driver->BeginSend(NetworkPipeline{c.pipeline}, connection, buffer, c.refusedSize),

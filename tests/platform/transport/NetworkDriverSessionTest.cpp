@@ -73,9 +73,10 @@ class DriverSessionTest : public TransportTest {
     const size_t clientHad = client->Messages(pipeline).size();
     ASSERT_GT(Send(*client, pipeline, connection, Pattern(30, 1)), 0) << what;
     ASSERT_GT(Send(*server, pipeline, remote, Pattern(30, 2)), 0) << what;
-    EXPECT_TRUE(RunUntil([&] {
-      return server->Messages(pipeline).size() > serverHad && client->Messages(pipeline).size() > clientHad;
-    }, 100)) << what;
+    EXPECT_TRUE(RunUntil(
+        [&] { return server->Messages(pipeline).size() > serverHad && client->Messages(pipeline).size() > clientHad; },
+        100))
+        << what;
   }
 
   TransportPeer* client = nullptr;
@@ -176,14 +177,30 @@ TEST_F(DriverSessionTest, HostileDatagramsAreDroppedAndCounted) {
     bool fromStranger = false;
   };
   const Case cases[] = {
-      {"garbage", [](const Bytes&, const Bytes&) { Bytes b = Pattern(60, 3); b[0] = 0xEE; return b; }},
+      {"garbage",
+       [](const Bytes&, const Bytes&) {
+         Bytes b = Pattern(60, 3);
+         b[0] = 0xEE;
+         return b;
+       }},
       {"empty", [](const Bytes&, const Bytes&) { return Bytes{}; }},
       {"truncated header", [](const Bytes& u, const Bytes&) { return Bytes(u.begin(), u.begin() + 7); }},
       {"truncated reliable header", [](const Bytes&, const Bytes& r) { return Bytes(r.begin(), r.begin() + 13); }},
-      {"wrong token", [](const Bytes& u, const Bytes&) { Bytes b = u; b[2] ^= 0x40; return b; }},
+      {"wrong token",
+       [](const Bytes& u, const Bytes&) {
+         Bytes b = u;
+         b[2] ^= 0x40;
+         return b;
+       }},
       {"replayed unreliable", [](const Bytes& u, const Bytes&) { return u; }},
       {"replayed reliable", [](const Bytes&, const Bytes& r) { return r; }},
-      {"oversized", [](const Bytes& u, const Bytes&) { Bytes b = u; b.resize(1401, 0); b[5] = 200; return b; }},
+      {"oversized",
+       [](const Bytes& u, const Bytes&) {
+         Bytes b = u;
+         b.resize(1401, 0);
+         b[5] = 200;
+         return b;
+       }},
       {"unknown pipeline", [this](const Bytes&, const Bytes&) { return Header(PacketKind::Data, token, 150, 9); }},
       {"ack on an unreliable pipeline",
        [this](const Bytes&, const Bytes&) {

@@ -55,8 +55,8 @@ TEST_F(TransportTest, BrokenStreamLinkIsReopenedOrGivenUpWithTimeout) {
     network->BreakStreams();
     if (!serverAnswers) server->frozen = true;
     Step(10);
-    EXPECT_EQ(client.driver->GetConnectionState(connection), serverAnswers ? ConnectionState::Connected
-                                                                           : ConnectionState::Connecting);
+    EXPECT_EQ(client.driver->GetConnectionState(connection),
+              serverAnswers ? ConnectionState::Connected : ConnectionState::Connecting);
     if (!serverAnswers) {
       ASSERT_TRUE(RunUntil([&] { return client.DisconnectReason().has_value(); }, 300));
       EXPECT_EQ(*client.DisconnectReason(), static_cast<uint8_t>(DisconnectReason::Timeout));
@@ -125,17 +125,17 @@ TEST(DriverLinkFailureTest, LinkFailuresEndTheConnectionWithTheirReason) {
   };
   const Case cases[] = {
       {"certificate refused",
-       [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Failed, l, DisconnectReason::AuthenticationFailure); },
+       [](ScriptedInterface& s, LinkId l) {
+         s.Queue(LinkEventType::Failed, l, DisconnectReason::AuthenticationFailure);
+       },
        nullptr, DisconnectReason::AuthenticationFailure, 1},
       {"connect refused every time",
        [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Failed, l, DisconnectReason::Default, true); },
        nullptr, DisconnectReason::MaxConnectionAttempts, 10},
-      {"link closed with a reason",
-       [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Opened, l); },
+      {"link closed with a reason", [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Opened, l); },
        [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Closed, l, DisconnectReason::ProtocolError); },
        DisconnectReason::ProtocolError, 1},
-      {"link closed without a reason",
-       [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Opened, l); },
+      {"link closed without a reason", [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Opened, l); },
        [](ScriptedInterface& s, LinkId l) { s.Queue(LinkEventType::Closed, l); }, DisconnectReason::ClosedByRemote, 1},
   };
   for (const auto& c : cases) {

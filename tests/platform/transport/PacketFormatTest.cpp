@@ -1,8 +1,8 @@
-#include "platform/transport/PacketFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/transport/PacketFormat.h"
 
 namespace engine::transport {
 namespace {
@@ -20,8 +20,8 @@ TEST(PacketFormatTest, CommonHeaderIsLittleEndian) {
   bytes.push_back(2);
   PutReliableHeader(bytes, {0x0102, {0x0304, 0x05060708u}});
   PutFragmentHeader(bytes, {0x090A, 3, 12});
-  const std::vector<uint8_t> expected = {5,    0x44, 0x33, 0x22, 0x11, 0xD4, 0xC3, 0xB2, 0xA1, 2,
-                                         0x02, 0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 0x0A, 0x09, 3, 12};
+  const std::vector<uint8_t> expected = {5,    0x44, 0x33, 0x22, 0x11, 0xD4, 0xC3, 0xB2, 0xA1, 2, 0x02,
+                                         0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 0x0A, 0x09, 3, 12};
   EXPECT_EQ(bytes, expected);
 
   const auto packet = DecodePacket(bytes);
@@ -48,9 +48,12 @@ TEST(PacketFormatTest, EveryKindHasItsSizeAndNothingElseDecodes) {
     bool exact;  // false: at least this size
   };
   const Case cases[] = {
-      {PacketKind::ConnectRequest, kConnectRequestSize, true}, {PacketKind::ConnectAccept, kConnectAcceptSize, true},
-      {PacketKind::Disconnect, kDisconnectSize, true},         {PacketKind::Heartbeat, kHeartbeatSize, true},
-      {PacketKind::Ack, kAckSize, true},                       {PacketKind::Data, kDataHeaderSize, false},
+      {PacketKind::ConnectRequest, kConnectRequestSize, true},
+      {PacketKind::ConnectAccept, kConnectAcceptSize, true},
+      {PacketKind::Disconnect, kDisconnectSize, true},
+      {PacketKind::Heartbeat, kHeartbeatSize, true},
+      {PacketKind::Ack, kAckSize, true},
+      {PacketKind::Data, kDataHeaderSize, false},
   };
   for (const auto& c : cases) {
     const auto name = static_cast<int>(c.kind);
@@ -130,7 +133,8 @@ TEST(PacketFormatTest, AnyMalformedEntrySpoilsTheWholeBatch) {
     bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
     EXPECT_FALSE(DecodePacket(bytes)) << c.what;
     std::vector<Packet> entries;
-    EXPECT_FALSE(DecodeBatch(Packet{PacketKind::Batch, 1, 1, 0, 0, 0, std::span(bytes).subspan(kCommonHeaderSize)}, entries))
+    EXPECT_FALSE(
+        DecodeBatch(Packet{PacketKind::Batch, 1, 1, 0, 0, 0, std::span(bytes).subspan(kCommonHeaderSize)}, entries))
         << c.what;
     EXPECT_TRUE(entries.empty()) << c.what;
   }

@@ -1,9 +1,9 @@
-#include "platform/transport/ReliableSequencedStage.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
+
+#include "platform/transport/ReliableSequencedStage.h"
 
 namespace engine::transport {
 namespace {
@@ -32,7 +32,8 @@ TEST(ReliableSequencedStageTest, AckStateNamesTheGapsSoOnlyTheMissingAreResent) 
   ReliableSequencedStage sender(32, kMin, kMax);
   ReliableSequencedStage receiver(32, kMin, kMax);
   for (uint32_t i = 0; i < 5; ++i) sender.MarkSent(sender.Enqueue(Body(i)), 0.0);
-  for (const int sequence : {0, 2, 4}) receiver.OnReceive(static_cast<uint16_t>(sequence), Body(static_cast<uint32_t>(sequence)));
+  for (const int sequence : {0, 2, 4})
+    receiver.OnReceive(static_cast<uint16_t>(sequence), Body(static_cast<uint32_t>(sequence)));
   for (std::vector<uint8_t> body; receiver.PopInOrder(body);) {
   }
   const AckState state = receiver.ackState();

@@ -1,5 +1,3 @@
-#include "platform/transport/UdpInterface.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/services/LogCapture.h"
+#include "platform/transport/UdpInterface.h"
 
 namespace transport_test {
 namespace {

@@ -1,8 +1,6 @@
 // WebSocket links on real loopback sockets: plain and TLS, both roles, and what hostile or broken peers
 // can (not) do to a server.
 
-#include "platform/transport/WebSocketInterface.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
@@ -19,6 +17,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/services/LogCapture.h"
+#include "platform/transport/WebSocketInterface.h"
 #include "support/TestCertificates.h"
 
 namespace transport_test {
@@ -293,7 +292,8 @@ TEST_F(WebSocketInterfaceTest, ManyClientsEachGetTheirOwnLink) {
     pairs.push_back(Connect(*clients.back(), server));
     ASSERT_NE(pairs.back().server, kNoLink);
   }
-  for (int i = 0; i < kClients; ++i) ASSERT_TRUE(clients[i]->net->Send(pairs[i].client, Bytes{static_cast<uint8_t>(i)}));
+  for (int i = 0; i < kClients; ++i)
+    ASSERT_TRUE(clients[i]->net->Send(pairs[i].client, Bytes{static_cast<uint8_t>(i)}));
   ASSERT_TRUE(PumpUntil([&] { return server.Count(LinkEventType::Received) == kClients; }));
   // Each server link answers with what it heard, so a mix-up of links shows at the client.
   for (const auto& pair : pairs) {
@@ -321,17 +321,21 @@ TEST_F(WebSocketInterfaceTest, ServerCertificateMustChainToTheGivenCaAndCarryThe
     bool opens;
   };
   const Case cases[] = {
-      {"localhost", false, true},          {"127.0.0.1", false, true},
-      {"elsewhere.example", false, false}, {"127.0.0.2", false, false},
-      {"localhost", true, false},          {"LOCALHOST", false, true},  // DNS names compare without case
-      {"host", false, false},  // a prefix of the certificate's name is not that name
+      {"localhost", false, true},
+      {"127.0.0.1", false, true},
+      {"elsewhere.example", false, false},
+      {"127.0.0.2", false, false},
+      {"localhost", true, false},
+      {"LOCALHOST", false, true},  // DNS names compare without case
+      {"host", false, false},      // a prefix of the certificate's name is not that name
   };
   Node& server = Server(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.otherCa ? " (other CA)" : ""));
     Node& client = SecureClient({c.otherCa ? pki().otherCaPem : pki().caPem, c.name});
     const LinkId link = client.net->Open(server.net->localEndpoint());
-    ASSERT_TRUE(PumpUntil([&] { return client.Count(LinkEventType::Opened) + client.Count(LinkEventType::Failed) > 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return client.Count(LinkEventType::Opened) + client.Count(LinkEventType::Failed) > 0; }));
     if (c.opens) {
       EXPECT_EQ(client.Count(LinkEventType::Opened, link), 1u);
       continue;
@@ -414,7 +418,7 @@ TEST_F(WebSocketInterfaceTest, SendRefusesWhatCannotBeQueued) {
   const Pair pair = Connect(client, server);
   ASSERT_NE(pair.server, kNoLink);
 
-  EXPECT_FALSE(client.net->Send(pair.client, Pattern(1401, 0)));  // larger than a message may be
+  EXPECT_FALSE(client.net->Send(pair.client, Pattern(1401, 0)));      // larger than a message may be
   EXPECT_FALSE(client.net->Send(pair.client + 1000, Pattern(5, 0)));  // no such link
   for (int i = 0; i < small.sendQueueCapacity; ++i) {
     EXPECT_TRUE(client.net->Send(pair.client, Pattern(100, static_cast<uint8_t>(i)))) << i;
@@ -468,8 +472,9 @@ TEST_F(WebSocketInterfaceTest, GarbageOnThePortClosesOnlyThatConnection) {
       {"binary noise", noise + "\r\n\r\n"},
       {"HTTP request without upgrade", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
       {"TLS hello on the plain port", std::string("\x16\x03\x01\x00\x2f\x01\x00\x00\x2b\x03\x03", 11) + "\r\n\r\n"},
-      {"upgrade of another version", "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n"},
+      {"upgrade of another version",
+       "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n"},
   };
   Node& server = Server(false);
   Node& client = Client(false);

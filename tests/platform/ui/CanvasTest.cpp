@@ -104,8 +104,8 @@ TEST_F(CanvasTest, RaycastAllReturnsTheHitsTopmostFirst) {
   GameObject* root = canvas->gameObject();
   ui_test::InterfaceTest::MakeImage("Background", root, {0, 0, 800, 600});
   GameObject* panel = MakeImage("Panel", root, {100, 100, 200, 200})->gameObject();
-  MakeImage("Icon", panel, {10, 10, 50, 50});                        // drawn after its parent: on top
-  MakeImage("Elsewhere", root, {500, 500, 50, 50});                  // not under the point
+  MakeImage("Icon", panel, {10, 10, 50, 50});                            // drawn after its parent: on top
+  MakeImage("Elsewhere", root, {500, 500, 50, 50});                      // not under the point
   MakeImage("Label", panel, {0, 0, 100, 100})->SetRaycastTarget(false);  // lets rays through
   MakeImage("Hidden", panel, {0, 0, 100, 100})->gameObject()->SetActive(false);
   MakeImage("Disabled", panel, {0, 0, 100, 100})->SetEnabled(false);

@@ -47,7 +47,8 @@ TEST_F(ControlsTest, OnlyUsableButtonsAndTogglesRespondToPresses) {
     auto* button = MakeControl<engine::Button>(std::string(c.name) + " button");
     auto* toggle = MakeControl<Toggle>(std::string(c.name) + " toggle");
     button->onClick.Subscribe([&clicks] { ++clicks; });
-    for (engine::Selectable* control : {static_cast<engine::Selectable*>(button), static_cast<engine::Selectable*>(toggle)}) {
+    for (engine::Selectable* control :
+         {static_cast<engine::Selectable*>(button), static_cast<engine::Selectable*>(toggle)}) {
       control->SetInteractable(c.interactable);
       control->SetEnabled(c.enabled);
       control->gameObject()->SetActive(c.active);
@@ -79,7 +80,8 @@ class ToggleGroupTest : public ControlsTest {
       Toggle* toggle = MakeControl<Toggle>(name);
       toggle->SetIsOnWithoutNotify(false);
       toggle->SetGroup(group);
-      toggle->onValueChanged.Subscribe([this, name](bool on) { heard.push_back(std::string(name) + (on ? "+" : "-")); });
+      toggle->onValueChanged.Subscribe(
+          [this, name](bool on) { heard.push_back(std::string(name) + (on ? "+" : "-")); });
       toggles.push_back(toggle);
     }
   }
@@ -273,7 +275,7 @@ class ScrollRectTest : public ControlsTest {
 };
 
 TEST_F(ScrollRectTest, NormalizedPositionMapsTheHiddenPartOfTheContent) {
-  EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);  // at the top
+  EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);    // at the top
   EXPECT_FLOAT_EQ(view->horizontalNormalizedPosition(), 0);  // at the left
 
   // Content anchored top-left moves up (positive y) to show what lies below.

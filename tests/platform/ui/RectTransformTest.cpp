@@ -1,9 +1,8 @@
-#include "platform/ui/RectTransform.h"
-
 #include <gtest/gtest.h>
 
-#include "support/EngineFixture.h"
 #include "UIFixture.h"
+#include "platform/ui/RectTransform.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -35,7 +34,14 @@ TEST_F(RectTransformTest, RectFollowsAnchorsPivotAndSizeDelta) {
       {"stretched, inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {5, 0}, {-90, -45, 180, 90}, {-85, -45, 180, 90}},
       {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {30, 20}, {-5, -5}, {-30, -20, 30, 20}, {65, 25, 30, 20}},
       {"left half", {0, 0}, {0.5f, 1}, {0, 0}, {10, 0}, {0, 0}, {0, 0, 110, 100}, {-100, -50, 110, 100}},
-      {"stretched, pivot off centre", {0, 0}, {1, 1}, {0.25f, 1}, {0, 0}, {0, 0}, {-50, -100, 200, 100}, {-100, -50, 200, 100}},
+      {"stretched, pivot off centre",
+       {0, 0},
+       {1, 1},
+       {0.25f, 1},
+       {0, 0},
+       {0, 0},
+       {-50, -100, 200, 100},
+       {-100, -50, 200, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

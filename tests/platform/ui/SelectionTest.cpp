@@ -54,8 +54,8 @@ TEST_F(SelectionTest, TextFieldFocusFollowsTheSelection) {
   events->SetSelectedGameObject(name->gameObject());
   EXPECT_FALSE(chat->isFocused());
   EXPECT_TRUE(name->isFocused());
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Chat changed:hi", "Chat endEdit:hi", "Chat deselect:hi",
-                                                   "Name select:"}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{"Chat changed:hi", "Chat endEdit:hi", "Chat deselect:hi", "Name select:"}));
 
   name->DeactivateInputField();  // the edit ends, the selection stays
   EXPECT_EQ(events->currentSelectedGameObject(), name->gameObject());
@@ -75,8 +75,8 @@ TEST_F(SelectionTest, SubmitEndsTheEditAndGivesUpTheSelection) {
   chat->AppendText("hello");
   TakeCalls();
   chat->Submit();
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Chat submit:hello", "Chat changed:", "Chat endEdit:",
-                                                   "Chat deselect:"}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{"Chat submit:hello", "Chat changed:", "Chat endEdit:", "Chat deselect:"}));
   EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
   EXPECT_FALSE(chat->isFocused());
 }
@@ -86,8 +86,8 @@ TEST_F(SelectionTest, SelectionChangesFromSelectionListenersAreRefused) {
   InputField* other = MakeField("Other");
   chat->onDeselect.Subscribe([this, other](const std::string&) {
     EXPECT_TRUE(events->alreadySelecting());
-    other->Select();                                       // quietly ignored
-    events->SetSelectedGameObject(other->gameObject());    // reported
+    other->Select();                                     // quietly ignored
+    events->SetSelectedGameObject(other->gameObject());  // reported
   });
   chat->Select();
   events->SetSelectedGameObject(nullptr);
@@ -155,10 +155,12 @@ TEST_F(SelectionTest, TypingStopsAtTheLimitAndBackspaceRemovesWholeCharacters) {
 
 TEST_F(SelectionTest, ClickSelectsAndUsesTheControlUnderThePointer) {
   int clicks = 0;
-  auto* button = MakeImage("Button", canvas->gameObject(), {0, 100, 100, 40})->gameObject()->AddComponent<engine::Button>();
+  auto* button =
+      MakeImage("Button", canvas->gameObject(), {0, 100, 100, 40})->gameObject()->AddComponent<engine::Button>();
   button->onClick.Subscribe([&clicks] { ++clicks; });
   MakeImage("ButtonIcon", button->gameObject(), {5, 5, 20, 20});  // clicks on the icon reach the button
-  auto* toggle = MakeImage("Toggle", canvas->gameObject(), {0, 200, 40, 40})->gameObject()->AddComponent<engine::Toggle>();
+  auto* toggle =
+      MakeImage("Toggle", canvas->gameObject(), {0, 200, 40, 40})->gameObject()->AddComponent<engine::Toggle>();
   InputField* field = MakeField("Field", {0, 300, 200, 40});
 
   events->Click({10, 110});
@@ -181,9 +183,11 @@ TEST_F(SelectionTest, ClickSelectsAndUsesTheControlUnderThePointer) {
 
 TEST_F(SelectionTest, SubmitActsOnTheSelectedControl) {
   int clicks = 0;
-  auto* button = MakeImage("Button", canvas->gameObject(), {0, 100, 100, 40})->gameObject()->AddComponent<engine::Button>();
+  auto* button =
+      MakeImage("Button", canvas->gameObject(), {0, 100, 100, 40})->gameObject()->AddComponent<engine::Button>();
   button->onClick.Subscribe([&clicks] { ++clicks; });
-  auto* toggle = MakeImage("Toggle", canvas->gameObject(), {0, 200, 40, 40})->gameObject()->AddComponent<engine::Toggle>();
+  auto* toggle =
+      MakeImage("Toggle", canvas->gameObject(), {0, 200, 40, 40})->gameObject()->AddComponent<engine::Toggle>();
   InputField* field = MakeField("Field");
 
   events->Submit();  // nothing selected
@@ -205,8 +209,8 @@ TEST_F(SelectionTest, SubmitActsOnTheSelectedControl) {
   EXPECT_TRUE(field->isFocused());
   field->AppendText("go");
   events->Submit();  // ends it
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Field changed:go", "Field submit:go", "Field endEdit:go",
-                                                   "Field deselect:go"}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{"Field changed:go", "Field submit:go", "Field endEdit:go", "Field deselect:go"}));
   EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
 }
 

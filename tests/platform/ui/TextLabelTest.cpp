@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "UIFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/UITextLabel.h"
 #include "platform/ui/WorldTextLabel.h"
 #include "support/EngineFixture.h"
-#include "UIFixture.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(RichTextTest, TagsAreRemovedAndEverythingElseIsKept) {
       {"<#FF0000>Red", "Red"},
       {"a < b > c", "a < b > c"},  // "<" then a space starts no tag
       {"<3 love", "<3 love"},
-      {"x<y", "x<y"},    // never closed
+      {"x<y", "x<y"},   // never closed
       {"<<b>>", "<>"},  // the first "<" is text, "<b>" a tag
       {"", ""},
   };
@@ -50,7 +50,7 @@ TEST_F(TextLabelTest, PreferredSizeCountsVisibleCharactersAndWrappedLines) {
       {"h\xc3\xa9llo", true, 0, 25, 12},  // five characters in six bytes
       {"aaaa bbbb cccc", true, 50, 70, 24},
       {"aaaa bbbb cccc", false, 50, 70, 12},
-      {"aaaaa bbbb", true, 50, 50, 12},  // exactly fills the line
+      {"aaaaa bbbb", true, 50, 50, 12},                  // exactly fills the line
       {"abcdefghijklmnopqrstuvwxy", true, 50, 125, 36},  // a long word is broken across lines
       {"ab\n\ncd", true, 50, 10, 36},
   };

@@ -1,11 +1,10 @@
-#include "presentation/hud/HUDUI.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "presentation/hud/HUDUI.h"
 #include "presentation/hud/Utf16Length.h"
 
 namespace {
@@ -25,7 +24,7 @@ std::string Repeat(const std::string& text, int count) {
 // A join announcement of exactly `units` UTF-16 code units, made mostly of characters that take more
 // than one UTF-8 byte so that a byte count would give a different answer.
 std::string JoinLineOfLength(int units) {
-  const int prefixUnits = units - 17;  // " joined the game."
+  const int prefixUnits = units - 17;            // " joined the game."
   const std::string emoji = "\xF0\x9F\x98\x80";  // two units
   const std::string accented = "\xC3\xA9";       // one unit
   return Repeat(emoji, 10) + Repeat(accented, prefixUnits - 20) + " joined the game.";
@@ -59,27 +58,27 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, HUDUIChatListTest,
-    ::testing::Values(
-        ChatCase{"JoinsMergeDroppingRepeatedPlayerPrefix",
-                 {"Player 12 joined the game.", "Player 13 joined the game.", "Ann joined the game."},
-                 {"Player 12, 13, Ann joined the game."}},
-        ChatCase{"PrefixKeptWhenTheLineHasNone",
-                 {"Ann joined the game.", "Player 5 joined the game."},
-                 {"Ann, Player 5 joined the game."}},
-        ChatCase{"OtherMessagesAppend",
-                 {"hello", "Player 1 joined the game.", "bye", "Player 2 joined the game."},
-                 {"hello", "Player 1 joined the game.", "bye", "Player 2 joined the game."}},
-        ChatCase{"LineOf64UnitsStillMerges",
-                 {JoinLineOfLength(64), "Bob joined the game."},
-                 {JoinLineOfLength(64).substr(0, JoinLineOfLength(64).size() - 17) + ", Bob joined the game."}},
-        ChatCase{"LineOf65UnitsStartsANewLine",
-                 {JoinLineOfLength(65), "Bob joined the game."},
-                 {JoinLineOfLength(65), "Bob joined the game."}},
-        ChatCase{"NinthLineDropsTheOldest", Numbered("m", 1, 9), Numbered("m", 2, 9)},
-        // The oldest line goes before the merge test, so a merge into a full list also loses it.
-        ChatCase{"MergeIntoAFullListDropsTheOldest",
-                 Concat(Numbered("m", 1, 7), {"Player 1 joined the game.", "Player 2 joined the game."}),
-                 Concat(Numbered("m", 2, 7), {"Player 1, 2 joined the game."})}),
+    ::testing::Values(ChatCase{"JoinsMergeDroppingRepeatedPlayerPrefix",
+                               {"Player 12 joined the game.", "Player 13 joined the game.", "Ann joined the game."},
+                               {"Player 12, 13, Ann joined the game."}},
+                      ChatCase{"PrefixKeptWhenTheLineHasNone",
+                               {"Ann joined the game.", "Player 5 joined the game."},
+                               {"Ann, Player 5 joined the game."}},
+                      ChatCase{"OtherMessagesAppend",
+                               {"hello", "Player 1 joined the game.", "bye", "Player 2 joined the game."},
+                               {"hello", "Player 1 joined the game.", "bye", "Player 2 joined the game."}},
+                      ChatCase{"LineOf64UnitsStillMerges",
+                               {JoinLineOfLength(64), "Bob joined the game."},
+                               {JoinLineOfLength(64).substr(0, JoinLineOfLength(64).size() - 17) +
+                                ", Bob joined the game."}},
+                      ChatCase{"LineOf65UnitsStartsANewLine",
+                               {JoinLineOfLength(65), "Bob joined the game."},
+                               {JoinLineOfLength(65), "Bob joined the game."}},
+                      ChatCase{"NinthLineDropsTheOldest", Numbered("m", 1, 9), Numbered("m", 2, 9)},
+                      // The oldest line goes before the merge test, so a merge into a full list also loses it.
+                      ChatCase{"MergeIntoAFullListDropsTheOldest",
+                               Concat(Numbered("m", 1, 7), {"Player 1 joined the game.", "Player 2 joined the game."}),
+                               Concat(Numbered("m", 2, 7), {"Player 1, 2 joined the game."})}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(HUDUIChatTest, RendersHighlightedLinesAndRestartsTheTimer) {
@@ -109,10 +108,14 @@ TEST(Utf16LengthTest, CountsCodeUnits) {
     const char* text;
     std::size_t units;
   };
-  for (const Case c : {Case{"", 0}, Case{"abc", 3}, Case{"\xC3\xA9", 1}, Case{"\xE2\x82\xAC", 1},
-                       Case{"\xF0\x9F\x98\x80", 2}, Case{"a\xFF" "b", 3}, Case{"\xF0\x9F", 2},
-                       // Overlong forms and encoded surrogates are malformed: one unit per byte.
-                       Case{"\xE0\x80\xAF", 3}, Case{"\xED\xA0\x80", 3}, Case{"\xF4\x90\x80\x80", 4}}) {
+  for (const Case c :
+       {Case{"", 0}, Case{"abc", 3}, Case{"\xC3\xA9", 1}, Case{"\xE2\x82\xAC", 1}, Case{"\xF0\x9F\x98\x80", 2},
+        Case{"a\xFF"
+             "b",
+             3},
+        Case{"\xF0\x9F", 2},
+        // Overlong forms and encoded surrogates are malformed: one unit per byte.
+        Case{"\xE0\x80\xAF", 3}, Case{"\xED\xA0\x80", 3}, Case{"\xF4\x90\x80\x80", 4}}) {
     EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
   }
 }

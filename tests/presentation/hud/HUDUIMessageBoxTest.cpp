@@ -26,10 +26,11 @@ class HUDUIMessageBoxTest : public ::testing::Test {
   std::vector<std::string> Open(bool retry) {
     std::vector<std::string> ran;
     if (retry) {
-      HUDUI::OpenRetryBox("Server down.\nWait?", [&] { ran.push_back("Quit"); }, "Quit", "Wait",
-                          [&] { ran.push_back("Wait"); });
+      HUDUI::OpenRetryBox(
+          "Server down.\nWait?", [&] { ran.push_back("Quit"); }, "Quit", "Wait", [&] { ran.push_back("Wait"); });
     } else {
-      HUDUI::OpenMessageBox("Refused", [&] { ran.push_back("OK"); }, "OK");
+      HUDUI::OpenMessageBox(
+          "Refused", [&] { ran.push_back("OK"); }, "OK");
     }
     return ran;
   }
@@ -84,16 +85,20 @@ TEST_F(HUDUIMessageBoxTest, BoxOpenedByAnAnswerIsAnsweredAfterIt) {
       "first",
       [&] {
         order.push_back("first begins");
-        HUDUI::OpenMessageBox("second", [&] { order.push_back("second"); }, "OK");
+        HUDUI::OpenMessageBox(
+            "second", [&] { order.push_back("second"); }, "OK");
         order.push_back("first ends");
       },
       "OK");
   EXPECT_EQ((std::vector<std::string>{"first begins", "first ends", "second"}), order);
 
   // A failing action leaves later boxes answerable.
-  EXPECT_THROW(HUDUI::OpenMessageBox("bad", [] { throw std::runtime_error("x"); }, "OK"), std::runtime_error);
+  EXPECT_THROW(HUDUI::OpenMessageBox(
+                   "bad", [] { throw std::runtime_error("x"); }, "OK"),
+               std::runtime_error);
   bool answered = false;
-  HUDUI::OpenMessageBox("after", [&] { answered = true; }, "OK");
+  HUDUI::OpenMessageBox(
+      "after", [&] { answered = true; }, "OK");
   EXPECT_TRUE(answered);
 }
 

@@ -1,8 +1,6 @@
 // An orientation-dependent object is shown for either landscape side or either portrait way up, and
 // scenes name the setting by its enumerator.
 
-#include "presentation/ui/ActiveOnOrientation.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +8,7 @@
 #include "GameTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/GameObject.h"
+#include "presentation/ui/ActiveOnOrientation.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -28,10 +27,8 @@ TEST_F(ActiveOnOrientationTest, ShownExactlyForItsWayOfHoldingTheScreen) {
     bool portraitShown;
   };
   const Case cases[] = {
-      {ScreenOrientation::LandscapeLeft, true, false},
-      {ScreenOrientation::LandscapeRight, true, false},
-      {ScreenOrientation::Portrait, false, true},
-      {ScreenOrientation::PortraitUpsideDown, false, true},
+      {ScreenOrientation::LandscapeLeft, true, false}, {ScreenOrientation::LandscapeRight, true, false},
+      {ScreenOrientation::Portrait, false, true},      {ScreenOrientation::PortraitUpsideDown, false, true},
       {ScreenOrientation::AutoRotation, false, false},
   };
   auto* landscape = engine::GameObject::Create("Wide")->AddComponent<ActiveOnOrientation>();
