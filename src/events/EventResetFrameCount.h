@@ -9,7 +9,8 @@ class EventResetFrameCount : public SceneEvent {
  public:
   EventResetFrameCount() : SceneEvent(EventType::ResetFrameCount) {}
 
-  // The registry's frame count back to 0 and the recorded state of the round put back.
+  // The registry's frame count back to 0 and the recorded state of the round put back; on the client the
+  // clocks start over with it.
   bool Execute() override;
 };
 

@@ -151,6 +151,9 @@ class SceneStateClient : public SceneState {
   void ResetJitterWindow(ClientState& cs);
   // On the owning receiver.
   static void ResyncTime(bool from_server_event, uint8_t delay_ms);
+  // On the owning receiver, after the frame count was reset: the server clock starts over with it and the
+  // client clock snaps behind it, now and again at the next accepted frame.
+  static void RestartClock();
   static void SetTimeScale(float timeScale);
 
   // Once per client frame after the handshake: every moving object evaluated deltaTime after the latest

@@ -168,6 +168,17 @@ void SceneStateClient::ResyncTime(bool from_server_event, uint8_t delay_ms) {
   }
 }
 
+void SceneStateClient::RestartClock() {
+  SceneStateClient* receiver = OwningReceiver();
+  if (receiver == nullptr || receiver->clientState == nullptr) return;
+  gameTime = 0;
+  // Snapped at once, so nothing is extrapolated over the old round, and again onto the target at the new
+  // round's first accepted frame: the reset itself is no new frame to measure.
+  receiver->ResetJitterWindow(*receiver->clientState);
+  receiver->lastFrameDataRecived = receiver->frameCount;
+  ResyncTime(false, 0);
+}
+
 void SceneStateClient::SetTimeScale(float timeScale) {
   SceneStateClient* receiver = OwningReceiver();
   if (receiver == nullptr) return;

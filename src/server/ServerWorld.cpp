@@ -876,6 +876,8 @@ void ServerWorld::RestartRound() {
   Impl& w = *impl_;
   if (!w.loaded) return;
   w.Broadcast(VantrelSync::EventResetFrameCount());
+  // The frame clock starts over: the clients resynchronise their clocks with it at once.
+  w.Broadcast(VantrelSync::EventResyncTime());
   w.frame = 0;
   w.roundTime = 0;
   w.registry->frameCount = 0;

@@ -100,7 +100,8 @@ class ServerWorld {
   // their camera, the followed avatar left), with the client id last given to AvatarEvent. Emptied by
   // the call.
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> TakeAvatarChanges();
-  // Reset frame count record, frame back to 0 and every behaviour and avatar back to its start.
+  // Reset frame count and time resynchronisation records, frame back to 0 and every behaviour and avatar back
+  // to its start.
   void RestartRound();
   // A chat line from the server to everyone.
   void Say(const std::string& text);

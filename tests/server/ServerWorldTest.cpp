@@ -802,8 +802,10 @@ TEST_F(ServerWorldTest, RestartRoundResetsTheFrameCountAndPutsTheWorldBack) {
   EXPECT_EQ(Object(walker)->position, walkerStart);
   EXPECT_EQ(Object(ann)->position, annStart);
   const auto records = world.TakeFrameEvents();
-  ASSERT_FALSE(records.empty());
+  ASSERT_GE(records.size(), 2u);
   EXPECT_EQ(records[0], (std::vector<uint8_t>{static_cast<uint8_t>(EventType::ResetFrameCount)}));
+  // The clients' clocks start over with the frame count.
+  EXPECT_EQ(records[1], (std::vector<uint8_t>{static_cast<uint8_t>(EventType::ResyncTime), 0}));
   // The cycles start over with the round.
   const auto materials = OfType(records, EventType::Material);
   ASSERT_EQ(materials.size(), 1u);
