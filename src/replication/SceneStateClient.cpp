@@ -254,8 +254,10 @@ void SceneStateClient::ReceiveHandshake(HandshakeStage received_handshake_stage,
       if (ReceiveAndExecuteEventsBatch(reader)) clientState->NextHandshakeStage();
       return;
     case HandshakeStage::Nicknames:
-      // Swarm clones share the table with the client the player sees.
-      if (!ClientCore::swarm) VantrelSync::EventComponentSetProperty::mapNicknames.clear();
+      // Only at the stage's first batch, or the names of the earlier batches are lost. Swarm clones share
+      // the table with the client the player sees.
+      if (!ClientCore::swarm && clientState->batchSentCount == 0)
+        VantrelSync::EventComponentSetProperty::mapNicknames.clear();
       if (ReceiveAndExecuteEventsBatch(reader)) clientState->NextHandshakeStage();
       return;
     case HandshakeStage::Avatar: {

@@ -261,15 +261,22 @@ TEST_F(SceneStateClientHandshakeTest, EventBatchWithAFailedReadStillCompletesThe
   EXPECT_TRUE(log.Contains(LogLevel::Error, "ReceiveAndExecuteEventsBatch hs=LastAnimations bailing at event 2"));
 }
 
-TEST_F(SceneStateClientHandshakeTest, NicknameStageClearsTheNicknamesUnlessSwarm) {
+TEST_F(SceneStateClientHandshakeTest, NicknameStageClearsTheNicknamesAtItsFirstBatchUnlessSwarm) {
+  using Names = std::map<int16_t, std::string>;
+  Names& names = VantrelSync::EventComponentSetProperty::mapNicknames;
   for (const bool swarm : {false, true}) {
     SCOPED_TRACE(swarm);
     ClientCore::swarm = swarm;
-    VantrelSync::EventComponentSetProperty::mapNicknames = {{4, "old"}};
+    names = {{4, "old"}};
     state->handshakeStage = HandshakeStage::Nicknames;
-    EXPECT_TRUE(Receive(ProbeBatch(HandshakeStage::Nicknames, 0, {})));
+    state->batchSentCount = 0;
+    EXPECT_TRUE(Receive(ProbeBatch(HandshakeStage::Nicknames, 2, {1})));
+    EXPECT_EQ(swarm ? (Names{{4, "old"}}) : Names{}, names);
+    // What the first batch's property events put in the table stays through the second batch.
+    names[7] = "Ann";
+    EXPECT_TRUE(Receive(ProbeBatch(HandshakeStage::Nicknames, 1, {2})));
     EXPECT_EQ(HandshakeStage::Completed, state->handshakeStage);
-    EXPECT_EQ(swarm ? 1u : 0u, VantrelSync::EventComponentSetProperty::mapNicknames.size());
+    EXPECT_EQ(swarm ? (Names{{4, "old"}, {7, "Ann"}}) : (Names{{7, "Ann"}}), names);
   }
 }
 
