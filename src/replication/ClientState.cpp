@@ -133,6 +133,8 @@ void ClientState::Reinitialise(int client_id) {
   packetNumber = 0;
   avatarID = -1;
   batchSentCount = 0;
+  // Packet numbers start over: a pending change would repeat the block until they climb to its old number.
+  lastPacketFOVAspectChanged = 0;
   disconnectRequest = false;
   restartHandshakeRequest = false;
   playerState = PlayerState::Normal;

@@ -521,6 +521,8 @@ TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   state.AddClientEvent(std::make_unique<VantrelSync::EventChatMessage>(), false);
   state.inputState.buttonDown[3] = 1;
   state.inputState.buttonLastUpdate[3] = 1;
+  // A field-of-view change of the old session that its server never acknowledged.
+  state.lastPacketFOVAspectChanged = 5000;
 
   state.Reinitialise(21);
   EXPECT_EQ(state.gameTime, 0);
@@ -534,9 +536,12 @@ TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   EXPECT_TRUE(state.clientEvents.empty());
   EXPECT_EQ(state.inputState.ButtonMask(), 0);
   EXPECT_EQ(state.inputState.buttonLastUpdate[3], 0);
+  EXPECT_EQ(state.lastPacketFOVAspectChanged, 0);
 
   AttachCamera();
-  EXPECT_EQ(I16(State(), 0), 1) << "numbering restarts at 1";
+  const Bytes first = State();
+  EXPECT_EQ(I16(first, 0), 1) << "numbering restarts at 1";
+  EXPECT_EQ(first[kFlags] & ClientState::StateFlag_FOVAspect, 0) << "no old change waits for an echo";
 }
 
 TEST_F(ClientStateTest, HandshakeStagesAdvance) {
