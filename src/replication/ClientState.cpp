@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
@@ -70,6 +72,17 @@ std::string OperatingSystemWithoutDetails(const std::string& description) {
   const size_t bracket = description.find('(');
   if (bracket == std::string::npos) return description;
   return description.substr(0, bracket == 0 ? 0 : bracket - 1);
+}
+
+// A tuning setting within [0, max], the range of its field: converting a value outside it to an integer is
+// undefined. NaN has no place in the range and goes out as the setting's start-up value.
+float SettingInRange(float value, float max, float startUp) {
+  return std::isnan(value) ? startUp : engine::Mathf::Clamp(value, 0.0f, max);
+}
+
+// A setting sent as one byte, truncated.
+uint8_t SettingByte(float value, float startUp) {
+  return static_cast<uint8_t>(SettingInRange(value, std::numeric_limits<uint8_t>::max(), startUp));
 }
 
 void SetNameTagActive(engine::GameObject* avatar, bool active) {
@@ -367,11 +380,11 @@ void ClientState::SendGlobalSettings(PacketWriter& writer) {
   writer.WriteByte(bitpackFlags);
   writer.WriteByte(encodingFlags);
   writer.WriteByte(allowedVisibleObjects);
-  const float clip = engine::Mathf::Clamp(visibilityClipDistance, 0.0f, MaxVisibilityDistance);
+  const float clip = SettingInRange(visibilityClipDistance, MaxVisibilityDistance, kDefaultVisibilityClipDistance);
   writer.WriteUShort(static_cast<uint16_t>(clip * 65535.0f / MaxVisibilityDistance));
-  writer.WriteByte(static_cast<uint8_t>(static_cast<int32_t>(farMaxDeltaFactor)));
-  writer.WriteByte(static_cast<uint8_t>(static_cast<int32_t>(CameraBackoffDistance)));
-  writer.WriteByte(static_cast<uint8_t>(static_cast<int32_t>(CameraNearDistance)));
+  writer.WriteByte(SettingByte(farMaxDeltaFactor, kDefaultFarMaxDeltaFactor));
+  writer.WriteByte(SettingByte(CameraBackoffDistance, kDefaultCameraBackoffDistance));
+  writer.WriteByte(SettingByte(CameraNearDistance, kDefaultCameraNearDistance));
   writer.WriteFloat(SphericalK);
   globalSettingsChanged = false;
 }
@@ -398,11 +411,11 @@ void ClientState::ResetStatics() {
   bitpackFlags = 0x69;
   encodingFlags = 0x3B;
   allowedVisibleObjects = 200;
-  visibilityClipDistance = 256.0f;
-  OO_visibilityClipDistance = 1.0f / 256.0f;
+  visibilityClipDistance = kDefaultVisibilityClipDistance;
+  OO_visibilityClipDistance = 1.0f / kDefaultVisibilityClipDistance;
   SphericalK = 32.0f;
-  CameraBackoffDistance = 5.0f;
-  CameraNearDistance = 1.0f;
-  farMaxDeltaFactor = 10.0f;
+  CameraBackoffDistance = kDefaultCameraBackoffDistance;
+  CameraNearDistance = kDefaultCameraNearDistance;
+  farMaxDeltaFactor = kDefaultFarMaxDeltaFactor;
   onlyShowSentFrames = false;
 }

@@ -60,6 +60,12 @@ class ClientState {
   static constexpr uint8_t StateFlag_Events = 0x04;
   static constexpr uint8_t StateFlag_Settings = 0x08;
 
+  // Start-up values of the tuning settings sent as whole numbers; a NaN setting is sent as its start-up value.
+  static constexpr float kDefaultVisibilityClipDistance = 256.0f;
+  static constexpr float kDefaultCameraBackoffDistance = 5.0f;
+  static constexpr float kDefaultCameraNearDistance = 1.0f;
+  static constexpr float kDefaultFarMaxDeltaFactor = 10.0f;
+
   // Protocol tuning settings.
   static inline bool SendCameraLossless = false;
   static inline uint8_t globalClientJoinAs = JoinFlag_RequestSpectator;
@@ -67,12 +73,12 @@ class ClientState {
   static inline uint8_t bitpackFlags = 0x69;
   static inline uint8_t encodingFlags = 0x3B;
   static inline uint8_t allowedVisibleObjects = 200;
-  static inline float visibilityClipDistance = 256.0f;
-  static inline float OO_visibilityClipDistance = 1.0f / 256.0f;
+  static inline float visibilityClipDistance = kDefaultVisibilityClipDistance;
+  static inline float OO_visibilityClipDistance = 1.0f / kDefaultVisibilityClipDistance;
   static inline float SphericalK = 32.0f;
-  static inline float CameraBackoffDistance = 5.0f;
-  static inline float CameraNearDistance = 1.0f;
-  static inline float farMaxDeltaFactor = 10.0f;
+  static inline float CameraBackoffDistance = kDefaultCameraBackoffDistance;
+  static inline float CameraNearDistance = kDefaultCameraNearDistance;
+  static inline float farMaxDeltaFactor = kDefaultFarMaxDeltaFactor;
   static inline bool onlyShowSentFrames = false;
 
   // Key and value of each hello parameter, in the order they are sent.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -408,24 +409,37 @@ TEST_F(ClientStateTest, SettingsBlockOnlyWhenAllowedAndChanged) {
   EXPECT_EQ(State(true).size(), kSmallestStatePacket);
 }
 
-TEST_F(ClientStateTest, SettingsClipDistanceClampsAndFactorsTruncate) {
+TEST_F(ClientStateTest, SettingsAreTruncatedWithinTheirFieldsAndNaNSendsTheStartUpValue) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
-    float clip;
-    uint16_t code;
+    float value;  // given to the clip distance and the three byte settings alike
+    uint16_t clipCode;
+    Bytes factors;  // farMaxDeltaFactor, CameraBackoffDistance, CameraNearDistance
   };
-  const Case cases[] = {{-5, 0}, {0, 0}, {511.5f, 32767}, {1023, 65535}, {5000, 65535}};
-  ClientState::farMaxDeltaFactor = 2.9f;
-  ClientState::CameraNearDistance = 0.7f;
+  const Case cases[] = {
+      {kNaN, 16399, {10, 5, 1}},
+      {kInf, 65535, {255, 255, 255}},
+      {-kInf, 0, {0, 0, 0}},
+      {1e30f, 65535, {255, 255, 255}},
+      {-5, 0, {0, 0, 0}},
+      {0.7f, 44, {0, 0, 0}},
+      {2.9f, 185, {2, 2, 2}},
+      {300, 19218, {255, 255, 255}},
+      {511.5f, 32767, {255, 255, 255}},
+      {1023, 65535, {255, 255, 255}},
+  };
   for (const Case& c : cases) {
-    ClientState::visibilityClipDistance = c.clip;
+    SCOPED_TRACE(c.value);
+    ClientState::visibilityClipDistance = ClientState::farMaxDeltaFactor = ClientState::CameraBackoffDistance =
+        ClientState::CameraNearDistance = c.value;
     std::array<uint8_t, 12> buffer{};
     PacketWriter writer(buffer);
     ClientState::SendGlobalSettings(writer);
     const Bytes b(writer.Written().begin(), writer.Written().end());
     ASSERT_EQ(b.size(), 12u);
-    EXPECT_EQ(U16(b, 3), c.code) << c.clip;
-    EXPECT_EQ(b[5], 2);
-    EXPECT_EQ(b[7], 0);
+    EXPECT_EQ(U16(b, 3), c.clipCode);
+    EXPECT_EQ((Bytes{b[5], b[6], b[7]}), c.factors);
   }
 }
 
