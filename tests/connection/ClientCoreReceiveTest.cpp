@@ -22,7 +22,10 @@
 #include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventType.h"
+#include "events/VantrelSyncTransform.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Vector3.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
 #include "platform/transport/InMemoryNetwork.h"
@@ -30,6 +33,7 @@
 #include "platform/transport/PacketWriter.h"
 #include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
+#include "replication/PredictPosRotScale.h"
 #include "replication/SceneStateClient.h"
 #include "support/EngineFixture.h"
 #include "support/ReceiverStatics.h"
@@ -399,6 +403,36 @@ TEST_F(ClientCoreReceiveTest, StoppedFeedIsFlaggedOnceAndShowsOneDialogAfterTenS
       EXPECT_EQ("Server connection down.\nEither your internet is down or the server crashed.", dialogs[0].text);
       EXPECT_EQ((std::vector<std::string>{"Quit", "Wait"}), dialogs[0].buttons);
     }
+  }
+}
+
+TEST_F(ClientCoreReceiveTest, AFrameWithAnInterruptedFeedNeitherSynchronisesNorRecordsItsFrameTime) {
+  state().handshakeStage = HandshakeStage::Completed;
+  state().avatarID = 0;
+  engine::GameObject* mover = engine::GameObject::Create("Mover");
+  const int16_t id = mover->AddComponent<VantrelSync::VantrelSyncTransform>()->objId;
+  ASSERT_GE(id, 0);
+  struct Case {
+    double feedAge;  // seconds since the last server state
+    bool interrupted;
+  };
+  for (const Case& c : {Case{0.25, false}, Case{0.35, true}}) {
+    SCOPED_TRACE(c.feedAge);
+    // The newest entry puts the object at the target; a synchronised frame moves it there.
+    PredictPosRotScale& st = SceneStateClient::visibleObjectsState[static_cast<size_t>(id)];
+    st.currentFrame = client->sceneState->frameCount;
+    st.lastPosFrame = st.currentFrame;
+    st.posB = engine::Vector3(4, 5, 6);
+    mover->transform()->SetPosition(engine::Vector3::zero());
+    const size_t frameTimes = client->frameTimesCircular.size();
+
+    Frame();
+    client->sceneState->timeLastServerStateReceived = static_cast<float>(clock.Now() - c.feedAge);
+    client->UpdateState();
+
+    EXPECT_EQ(client->connectionInterrupted, c.interrupted);
+    EXPECT_EQ(mover->transform()->position(), c.interrupted ? engine::Vector3::zero() : st.posB);
+    EXPECT_EQ(client->frameTimesCircular.size(), frameTimes + (c.interrupted ? 0 : 1));
   }
 }
 
