@@ -171,7 +171,8 @@ void SceneStateClient::ResyncTime(bool from_server_event, uint8_t delay_ms) {
 void SceneStateClient::RestartClock() {
   SceneStateClient* receiver = OwningReceiver();
   if (receiver == nullptr || receiver->clientState == nullptr) return;
-  gameTime = 0;
+  // The server clock of frame 0, until the new round's first state arrives.
+  SceneState::gameTime = 0;
   // Snapped at once, so nothing is extrapolated over the old round, and again onto the target at the new
   // round's first accepted frame: the reset itself is no new frame to measure.
   receiver->ResetJitterWindow(*receiver->clientState);
