@@ -61,7 +61,7 @@ void BM_SyncMovingObjects(benchmark::State& state) {
       st.NewPos(x + 0.1f * static_cast<float>(k), 0, z);
       const engine::Quaternion q =
           turn * engine::Quaternion::AngleAxis(5.0f * static_cast<float>(k), engine::Vector3::up());
-      st.NewRot(q.x, q.y, q.z, 3, q.w < 0);
+      st.NewRot(q.x, q.y, q.z, PredictPosRotScale::kRebuildW, q.w < 0);
       st.NewScale(1.0f + 0.01f * static_cast<float>(k));
     }
   }

@@ -1,7 +1,8 @@
 #include "replication/ObjectEntryDecoder.h"
 
-// Sections: the packet's flag bytes; small bit helpers; the position part (deltas, full codes, floats,
-// projections); the rotation and scale part (forms 0 to 3, yaw-only forms 4 and 5); the entry as a whole.
+// Sections: the packet's flag bytes; small bit helpers; what an entry says; the position part (deltas,
+// full codes, floats, projections); the rotation and scale part (delta forms, full codes, yaw-only forms);
+// the avatar; the entry as a whole, which reaches the object only when every read succeeded.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "platform/math/Vector4.h"
 #include "replication/BitPacker.h"
+#include "replication/ObjectEntryForm.h"
 #include "replication/SceneState.h"
 
 namespace {
@@ -73,6 +75,38 @@ size_t RotationIndex(int rotationBits) {
     default: return 3;
   }
 }
+
+// --- what an entry says --------------------------------------------------------------------------------
+
+// A rotation as NewRot takes it.
+struct RotationSample {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  int order = PredictPosRotScale::kRebuildW;
+  bool negative = false;
+};
+
+// One entry, gathered before any of it reaches the object, so that an entry whose reads failed changes
+// neither the object nor the codes that later deltas build on.
+struct EntryValues {
+  // Without a position the object stops where it is.
+  bool placed = false;
+  engine::Vector3 position;
+  bool rotated = false;
+  RotationSample rotation;
+  bool scaled = false;
+  float scale = 0;
+  // No scale travels: a new track starts at scale 1 and a tracked one keeps its scale.
+  bool yawOnly = false;
+  // ... and at Q <= 12 a new track also stores the code of scale 1.
+  bool yawStoresScaleOne = false;
+  // R = 0, S = 0.
+  bool rotationAtRest = false;
+  bool scaleAtRest = false;
+  // The record the entry leaves.
+  LastReceived codes;
+};
 
 // --- position part -------------------------------------------------------------------------------------
 
@@ -275,6 +309,48 @@ engine::Vector3 DecodePositionFloats(float fx, float fy, float fz, const PacketE
   }
 }
 
+std::string UnknownPositionMode(int mode, int positionBits) {
+  return "position mode " + std::to_string(mode) + " is not defined at " + std::to_string(positionBits) +
+         "-bit positions";
+}
+
+void ReadPosition(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int mode, EntryValues& v) {
+  const int positionBits = encoding.PositionBits();
+  if (positionBits == 32) {
+    const float fx = reader.ReadFloat();
+    const float fy = reader.ReadFloat();
+    const float fz = reader.ReadFloat();
+    if (mode != 0) {
+      v.placed = true;
+      v.position = DecodePositionFloats(fx, fy, fz, encoding);
+    }
+    return;
+  }
+  const int fullMode = FullPositionMode(positionBits);
+  int extraBits = 0;
+  if (mode > fullMode) {
+    if (encoding.Projection() != Projection_Spherical || positionBits == 16) {
+      throw std::runtime_error(UnknownPositionMode(mode, positionBits));
+    }
+    extraBits = mode - fullMode;
+    mode = fullMode;
+  }
+  if (mode == 0) return;
+  LastReceived& last = v.codes;
+  PositionCodes position;
+  if (mode < fullMode) {
+    const Delta d = ReadPositionDelta(reader, mode, idWord);
+    position = {Wrap16(last.lpx + d.x), Wrap16(last.lpy + d.y), Wrap16(last.lpz + d.z)};
+  } else {
+    position = ReadFullPositionCodes(reader, idWord, positionBits, encoding, extraBits);
+  }
+  v.placed = true;
+  v.position = DecodePositionCodes(position, positionBits, encoding);
+  last.lpx = position.x;
+  last.lpy = position.y;
+  last.lpz = position.z;
+}
+
 // --- rotation and scale part ---------------------------------------------------------------------------
 
 struct RotScaleCodes {
@@ -291,10 +367,10 @@ struct RotScaleDelta {
   int scale = 0;
 };
 
-// Forms 0 to 2; deltas the modes do not select are read all the same.
-RotScaleDelta ReadRotScaleDelta(PacketReader& reader, int form, bool rotation, bool scale) {
+// The delta forms; deltas the modes do not select are read all the same.
+RotScaleDelta ReadRotScaleDelta(PacketReader& reader, ObjectEntryForm form, bool rotation, bool scale) {
   RotScaleDelta d;
-  if (form == 0) {
+  if (form == ObjectEntryForm::NibbleDeltas) {
     const int b0 = reader.ReadByte();
     const int b1 = reader.ReadByte();
     if (!scale) {
@@ -304,7 +380,7 @@ RotScaleDelta ReadRotScaleDelta(PacketReader& reader, int form, bool rotation, b
     }
     return {SignExtend(b0 & 0xF, 4), SignExtend(b0 >> 4, 4), SignExtend(b1 & 0xF, 4), SignExtend(b1 >> 4, 4)};
   }
-  if (form == 1) {
+  if (form == ObjectEntryForm::SixBitDeltas) {
     const int b0 = reader.ReadByte();
     const int b1 = reader.ReadByte();
     const int b2 = reader.ReadByte();
@@ -320,7 +396,7 @@ RotScaleDelta ReadRotScaleDelta(PacketReader& reader, int form, bool rotation, b
   return d;
 }
 
-// Form 3 at Q = 8, 10 or 12: the codes themselves.
+// Full codes at Q = 8, 10 or 12.
 void ReadRotScaleFullCodes(PacketReader& reader, int rotationBits, bool rotation, bool scale, RotScaleCodes& codes) {
   if (rotationBits == 8) {
     if (rotation) {
@@ -358,22 +434,20 @@ void ReadRotScaleFullCodes(PacketReader& reader, int rotationBits, bool rotation
 }
 
 // Q = 8, 10 or 12.
-void ApplyRotationCodes(const RotScaleCodes& c, int rotationBits, int quaternionEncoding, PredictPosRotScale& state) {
+RotationSample RotationFromCodes(const RotScaleCodes& c, int rotationBits, int quaternionEncoding) {
+  constexpr int kRebuildW = PredictPosRotScale::kRebuildW;
   if (quaternionEncoding == Quaternion_ArcSin) {
     switch (rotationBits) {
       case 8:
-        state.NewRot(std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.rx), HalfPi)),
-                     std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.ry), HalfPi)),
-                     std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.rz), HalfPi)), 3, false);
-        return;
+        return {std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.rx), HalfPi)),
+                std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.ry), HalfPi)),
+                std::sin(BitPacker::Unpack8R(static_cast<uint8_t>(c.rz), HalfPi)), kRebuildW, false};
       case 10:
-        state.NewRot(std::sin(BitPacker::Unpack10R(c.rx, HalfPi)), std::sin(BitPacker::Unpack10R(c.ry, HalfPi)),
-                     std::sin(BitPacker::Unpack10R(c.rz, HalfPi)), 3, false);
-        return;
+        return {std::sin(BitPacker::Unpack10R(c.rx, HalfPi)), std::sin(BitPacker::Unpack10R(c.ry, HalfPi)),
+                std::sin(BitPacker::Unpack10R(c.rz, HalfPi)), kRebuildW, false};
       default:
-        state.NewRot(std::sin(BitPacker::Unpack12R(c.rx, HalfPi)), std::sin(BitPacker::Unpack12R(c.ry, HalfPi)),
-                     std::sin(BitPacker::Unpack12R(c.rz, HalfPi)), 3, false);
-        return;
+        return {std::sin(BitPacker::Unpack12R(c.rx, HalfPi)), std::sin(BitPacker::Unpack12R(c.ry, HalfPi)),
+                std::sin(BitPacker::Unpack12R(c.rz, HalfPi)), kRebuildW, false};
     }
   }
   if (quaternionEncoding == Quaternion_SendSmallest) {
@@ -383,31 +457,25 @@ void ApplyRotationCodes(const RotScaleCodes& c, int rotationBits, int quaternion
     const bool negative = Bit(c.rz, flagBit) != 0;
     switch (rotationBits) {
       case 8:
-        state.NewRot(BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.rx & 0x7F)),
-                     BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.ry & 0x7F)),
-                     BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.rz & 0x7F)), order, negative);
-        return;
+        return {BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.rx & 0x7F)),
+                BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.ry & 0x7F)),
+                BitPacker::Unpack7Qmin(static_cast<uint8_t>(c.rz & 0x7F)), order, negative};
       case 10:
-        state.NewRot(BitPacker::Unpack9Qmin(c.rx & 0x1FF), BitPacker::Unpack9Qmin(c.ry & 0x1FF),
-                     BitPacker::Unpack9Qmin(c.rz & 0x1FF), order, negative);
-        return;
+        return {BitPacker::Unpack9Qmin(c.rx & 0x1FF), BitPacker::Unpack9Qmin(c.ry & 0x1FF),
+                BitPacker::Unpack9Qmin(c.rz & 0x1FF), order, negative};
       default:
-        state.NewRot(BitPacker::Unpack11Qmin(c.rx & 0x7FF), BitPacker::Unpack11Qmin(c.ry & 0x7FF),
-                     BitPacker::Unpack11Qmin(c.rz & 0x7FF), order, negative);
-        return;
+        return {BitPacker::Unpack11Qmin(c.rx & 0x7FF), BitPacker::Unpack11Qmin(c.ry & 0x7FF),
+                BitPacker::Unpack11Qmin(c.rz & 0x7FF), order, negative};
     }
   }
   switch (rotationBits) {
     case 8:
-      state.NewRot(BitPacker::Unpack8Q(static_cast<uint8_t>(c.rx)), BitPacker::Unpack8Q(static_cast<uint8_t>(c.ry)),
-                   BitPacker::Unpack8Q(static_cast<uint8_t>(c.rz)), 3, false);
-      return;
+      return {BitPacker::Unpack8Q(static_cast<uint8_t>(c.rx)), BitPacker::Unpack8Q(static_cast<uint8_t>(c.ry)),
+              BitPacker::Unpack8Q(static_cast<uint8_t>(c.rz)), kRebuildW, false};
     case 10:
-      state.NewRot(BitPacker::Unpack10Q(c.rx), BitPacker::Unpack10Q(c.ry), BitPacker::Unpack10Q(c.rz), 3, false);
-      return;
+      return {BitPacker::Unpack10Q(c.rx), BitPacker::Unpack10Q(c.ry), BitPacker::Unpack10Q(c.rz), kRebuildW, false};
     default:
-      state.NewRot(BitPacker::Unpack12Q(c.rx), BitPacker::Unpack12Q(c.ry), BitPacker::Unpack12Q(c.rz), 3, false);
-      return;
+      return {BitPacker::Unpack12Q(c.rx), BitPacker::Unpack12Q(c.ry), BitPacker::Unpack12Q(c.rz), kRebuildW, false};
   }
 }
 
@@ -419,55 +487,130 @@ float DecodeScaleCode(uint16_t code, int rotationBits) {
   }
 }
 
-// Forms 4 and 5: a turn about the vertical axis and no scale. Leaves in `codes` what the entry stores.
-void ReadYawOnly(PacketReader& reader, int rotationBits, int quaternionEncoding, bool wide, PredictPosRotScale& state,
-                 RotScaleCodes& codes) {
+// A turn about the vertical axis and no scale.
+void ReadYawOnly(PacketReader& reader, int rotationBits, int quaternionEncoding, ObjectEntryForm form, EntryValues& v) {
   if (rotationBits == 32) throw std::runtime_error("yaw-only object entry at 32-bit rotations");
-  const size_t q = RotationIndex(rotationBits);
   const bool narrow = rotationBits <= 10;
   const uint16_t y = narrow ? reader.ReadByte() : reader.ReadUShort();
+  v.rotated = true;
   if (quaternionEncoding == Quaternion_SendSmallest) {
-    const float v = narrow ? BitPacker::Unpack8Qmin(static_cast<uint8_t>(y)) : BitPacker::Unpack16Qmin(y);
-    // Narrow form: v is w and y is rebuilt; wide form: v is y and w is rebuilt.
-    state.NewRot(0, v, 0, wide ? 3 : 1, false);
+    const float value = narrow ? BitPacker::Unpack8Qmin(static_cast<uint8_t>(y)) : BitPacker::Unpack16Qmin(y);
+    // YawOnlyW: the value is w and y is rebuilt; YawOnlyY: the value is y and w is rebuilt.
+    const int order = form == ObjectEntryForm::YawOnlyY ? PredictPosRotScale::kRebuildW : PredictPosRotScale::kRebuildY;
+    v.rotation = {0, value, 0, order, false};
   } else {
-    const float v = narrow ? BitPacker::Unpack8Q(static_cast<uint8_t>(y)) : BitPacker::Unpack16Q(y);
-    state.NewRot(0, v, 0, 3, false);
+    const float value = narrow ? BitPacker::Unpack8Q(static_cast<uint8_t>(y)) : BitPacker::Unpack16Q(y);
+    v.rotation = {0, value, 0, PredictPosRotScale::kRebuildW, false};
   }
-  // A new track starts at scale 1; a tracked one keeps its scale, which stops changing.
-  if (state.firstFrame) {
-    state.lastScale = SceneState::scale_one_f[q];
-    state.lastScaleFrame = state.currentFrame;
-    codes.scale = SceneState::scale_one[q];
-  }
-  state.scaleVel = 0;
-  codes.rx = SceneState::rs_zero[q];
-  codes.ry = y;
-  codes.rz = SceneState::rs_zero[q];
+  v.yawOnly = true;
+  // At 16 bits the record keeps its codes.
+  if (rotationBits > 12) return;
+  const size_t q = RotationIndex(rotationBits);
+  v.codes.lrx = SceneState::rs_zero[q];
+  v.codes.lry = y;
+  v.codes.lrz = SceneState::rs_zero[q];
+  v.yawStoresScaleOne = true;
 }
 
-std::string UnknownPositionMode(int mode, int positionBits) {
-  return "position mode " + std::to_string(mode) + " is not defined at " + std::to_string(positionBits) +
-         "-bit positions";
+void ReadRotationAndScale(PacketReader& reader, const PacketEncoding& encoding, int rotationMode, int scaleMode,
+                          ObjectEntryForm form, EntryValues& v) {
+  const int rotationBits = encoding.RotationBits();
+  v.rotationAtRest = rotationMode == 0;
+  v.scaleAtRest = scaleMode == 0;
+  if (form == ObjectEntryForm::YawOnlyW || form == ObjectEntryForm::YawOnlyY) {
+    ReadYawOnly(reader, rotationBits, encoding.QuaternionEncoding(), form, v);
+    return;
+  }
+  const bool rotation = rotationMode >= kModeFollows;
+  const bool scale = scaleMode >= kModeFollows;
+  if (!rotation && !scale) return;
+  LastReceived& last = v.codes;
+  RotScaleCodes rs{last.lrx, last.lry, last.lrz, last.ls};
+  if (form != ObjectEntryForm::FullCodes) {
+    const RotScaleDelta d = ReadRotScaleDelta(reader, form, rotation, scale);
+    if (rotation) rs = {Wrap16(rs.rx + d.rx), Wrap16(rs.ry + d.ry), Wrap16(rs.rz + d.rz), rs.scale};
+    if (scale) rs.scale = Wrap16(rs.scale + d.scale);
+  } else if (rotationBits <= 12) {
+    ReadRotScaleFullCodes(reader, rotationBits, rotation, scale, rs);
+  }
+  v.rotated = rotation;
+  v.scaled = scale;
+  if (rotationBits == 16) {
+    if (rotation) {
+      const uint16_t x = reader.ReadUShort();
+      const uint16_t y = reader.ReadUShort();
+      const uint16_t z = reader.ReadUShort();
+      v.rotation = {BitPacker::Unpack16Q(x), BitPacker::Unpack16Q(y), BitPacker::Unpack16Q(z)};
+    }
+    if (scale) v.scale = BitPacker::Unpack16Exclusive(reader.ReadUShort(), 0, BitpackRangeScale);
+    return;
+  }
+  if (rotationBits == 32) {
+    if (rotation) {
+      const float x = reader.ReadFloat();
+      const float y = reader.ReadFloat();
+      const float z = reader.ReadFloat();
+      v.rotation = {x, y, z};
+    }
+    if (scale) v.scale = reader.ReadFloat();
+    return;
+  }
+  if (rotation) {
+    v.rotation = RotationFromCodes(rs, rotationBits, encoding.QuaternionEncoding());
+    last.lrx = rs.rx;
+    last.lry = rs.ry;
+    last.lrz = rs.rz;
+  }
+  if (scale) {
+    v.scale = DecodeScaleCode(rs.scale, rotationBits);
+    last.ls = rs.scale;
+  }
 }
 
 // --- the avatar ----------------------------------------------------------------------------------------
 
-void ReadAvatar(PacketReader& reader, int rotationBits, const ObjectEntryTarget& target) {
-  PredictPosRotScale& state = target.state;
+// Full precision whatever the flags say; the record keeps its codes.
+void ReadAvatar(PacketReader& reader, int rotationBits, bool allowScale, EntryValues& v) {
   const float px = reader.ReadFloat();
   const float py = reader.ReadFloat();
   const float pz = reader.ReadFloat();
-  state.NewPos(px, py, pz);
+  v.placed = true;
+  v.position = {px, py, pz};
   const bool floats = rotationBits == 32;
   const float rx = floats ? reader.ReadFloat() : BitPacker::Unpack16Q(reader.ReadUShort());
   const float ry = floats ? reader.ReadFloat() : BitPacker::Unpack16Q(reader.ReadUShort());
   const float rz = floats ? reader.ReadFloat() : BitPacker::Unpack16Q(reader.ReadUShort());
-  state.NewRot(rx, ry, rz, 3, false);
-  if (target.allowScale) {
-    state.NewScale(floats ? reader.ReadFloat()
-                          : BitPacker::Unpack16Exclusive(reader.ReadUShort(), 0, BitpackRangeScale));
+  v.rotated = true;
+  v.rotation = {rx, ry, rz};
+  if (allowScale) {
+    v.scaled = true;
+    v.scale = floats ? reader.ReadFloat() : BitPacker::Unpack16Exclusive(reader.ReadUShort(), 0, BitpackRangeScale);
   }
+}
+
+// --- applying an entry ---------------------------------------------------------------------------------
+
+void Apply(EntryValues& v, int32_t frameCount, int rotationBits, PredictPosRotScale& state, LastReceived& last) {
+  state.NewFrame(frameCount);
+  if (v.placed) {
+    state.NewPos(v.position.x, v.position.y, v.position.z);
+  } else {
+    state.vel = engine::Vector3::zero();
+  }
+  if (v.rotated) state.NewRot(v.rotation.x, v.rotation.y, v.rotation.z, v.rotation.order, v.rotation.negative);
+  if (v.scaled) state.NewScale(v.scale);
+  if (v.yawOnly) {
+    if (state.firstFrame) {
+      const size_t q = RotationIndex(rotationBits);
+      state.lastScale = SceneState::scale_one_f[q];
+      state.lastScaleFrame = state.currentFrame;
+      if (v.yawStoresScaleOne) v.codes.ls = SceneState::scale_one[q];
+    }
+    state.scaleVel = 0;
+  }
+  if (v.rotationAtRest) state.ooSlerpTime = 0;
+  if (v.scaleAtRest) state.scaleVel = 0;
+  last = v.codes;
 }
 
 }  // namespace
@@ -499,9 +642,7 @@ bool PacketEncoding::PackX() const { return (encodingFlags & Projection_Spherica
 
 void ObjectEntryDecoder::Read(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int32_t frameCount,
                               const ObjectEntryTarget& target) {
-  const int positionBits = encoding.PositionBits();
   const int rotationBits = encoding.RotationBits();
-  const int fullMode = FullPositionMode(positionBits);
   const bool hasFlags = encoding.CompressDelta();
   const int flags = hasFlags ? reader.ReadByte() : 0;
   if (rotationBits == 0) {
@@ -509,120 +650,27 @@ void ObjectEntryDecoder::Read(PacketReader& reader, uint16_t idWord, const Packe
                              " are not defined");
   }
 
-  int mode = fullMode;
-  int rotationMode = 3;
-  int scaleMode = target.allowScale ? 3 : 0;
-  int form = 3;
-  int extraBits = 0;
+  int mode = FullPositionMode(encoding.PositionBits());
+  int rotationMode = kModeFollowsWide;
+  int scaleMode = target.allowScale ? kModeFollowsWide : 0;
+  ObjectEntryForm form = ObjectEntryForm::FullCodes;
   if (hasFlags) {
     mode = flags & 7;
     rotationMode = (flags >> 3) & 3;
     scaleMode = (flags >> 5) & 3;
-    const int wide = flags >> 7;
-    if (rotationMode == 3 && scaleMode == 3) {
-      form = 4 + wide;
-    } else if (rotationMode == 3 || scaleMode == 3) {
-      form = 2 + wide;
-    } else {
-      form = wide;
-    }
+    form = ObjectEntryFormOf(rotationMode, scaleMode, (flags >> 7) != 0);
   }
 
-  PredictPosRotScale& state = target.state;
-  state.NewFrame(frameCount);
+  EntryValues values;
+  values.codes = target.codes;
   if (target.isAvatar) {
-    ReadAvatar(reader, rotationBits, target);
-    return;
-  }
-
-  // Position part.
-  LastReceived& last = target.codes;
-  PositionCodes position{last.lpx, last.lpy, last.lpz};
-  if (positionBits == 32) {
-    const float fx = reader.ReadFloat();
-    const float fy = reader.ReadFloat();
-    const float fz = reader.ReadFloat();
-    if (mode == 0) {
-      state.vel = engine::Vector3::zero();
-    } else {
-      const engine::Vector3 p = DecodePositionFloats(fx, fy, fz, encoding);
-      state.NewPos(p.x, p.y, p.z);
-    }
+    ReadAvatar(reader, rotationBits, target.allowScale, values);
   } else {
-    if (mode > fullMode) {
-      if (encoding.Projection() != Projection_Spherical || positionBits == 16) {
-        throw std::runtime_error(UnknownPositionMode(mode, positionBits));
-      }
-      extraBits = mode - fullMode;
-      mode = fullMode;
-    }
-    if (mode == 0) {
-      state.vel = engine::Vector3::zero();
-    } else {
-      if (mode < fullMode) {
-        const Delta d = ReadPositionDelta(reader, mode, idWord);
-        position = {Wrap16(position.x + d.x), Wrap16(position.y + d.y), Wrap16(position.z + d.z)};
-      } else {
-        position = ReadFullPositionCodes(reader, idWord, positionBits, encoding, extraBits);
-      }
-      const engine::Vector3 p = DecodePositionCodes(position, positionBits, encoding);
-      state.NewPos(p.x, p.y, p.z);
-    }
+    ReadPosition(reader, idWord, encoding, mode, values);
+    ReadRotationAndScale(reader, encoding, rotationMode, scaleMode, form, values);
   }
-
-  // Rotation and scale part.
-  const bool rotation = rotationMode >= 2;
-  const bool scale = scaleMode >= 2;
-  RotScaleCodes rs{last.lrx, last.lry, last.lrz, last.ls};
-  bool storeRotation = false;
-  bool storeScale = false;
-  if (form >= 4) {
-    ReadYawOnly(reader, rotationBits, encoding.QuaternionEncoding(), form == 5, state, rs);
-    storeRotation = storeScale = rotationBits <= 12;
-  } else if (rotation || scale) {
-    if (form < 3) {
-      const RotScaleDelta d = ReadRotScaleDelta(reader, form, rotation, scale);
-      if (rotation) rs = {Wrap16(rs.rx + d.rx), Wrap16(rs.ry + d.ry), Wrap16(rs.rz + d.rz), rs.scale};
-      if (scale) rs.scale = Wrap16(rs.scale + d.scale);
-    } else if (rotationBits <= 12) {
-      ReadRotScaleFullCodes(reader, rotationBits, rotation, scale, rs);
-    }
-    if (rotationBits == 16) {
-      if (rotation) {
-        const uint16_t x = reader.ReadUShort();
-        const uint16_t y = reader.ReadUShort();
-        const uint16_t z = reader.ReadUShort();
-        state.NewRot(BitPacker::Unpack16Q(x), BitPacker::Unpack16Q(y), BitPacker::Unpack16Q(z), 3, false);
-      }
-      if (scale) state.NewScale(BitPacker::Unpack16Exclusive(reader.ReadUShort(), 0, BitpackRangeScale));
-    } else if (rotationBits == 32) {
-      if (rotation) {
-        const float x = reader.ReadFloat();
-        const float y = reader.ReadFloat();
-        const float z = reader.ReadFloat();
-        state.NewRot(x, y, z, 3, false);
-      }
-      if (scale) state.NewScale(reader.ReadFloat());
-    } else {
-      if (rotation) ApplyRotationCodes(rs, rotationBits, encoding.QuaternionEncoding(), state);
-      if (scale) state.NewScale(DecodeScaleCode(rs.scale, rotationBits));
-      storeRotation = rotation;
-      storeScale = scale;
-    }
-  }
-
-  // Finishing the entry.
-  if (rotationMode == 0) state.ooSlerpTime = 0;
-  if (scaleMode == 0) state.scaleVel = 0;
-  if (positionBits != 32) {
-    last.lpx = position.x;
-    last.lpy = position.y;
-    last.lpz = position.z;
-  }
-  if (storeRotation) {
-    last.lrx = rs.rx;
-    last.lry = rs.ry;
-    last.lrz = rs.rz;
-  }
-  if (storeScale) last.ls = rs.scale;
+  // A damaged entry reads zeros: placing the object there, or building the next deltas on them, would
+  // carry the damage into later packets.
+  if (reader.HasFailedReads()) return;
+  Apply(values, frameCount, rotationBits, target.state, target.codes);
 }

@@ -54,10 +54,11 @@ class ObjectEntryDecoder final {
  public:
   ObjectEntryDecoder() = delete;
 
-  // Reads the rest of the entry that `idWord` opened, for server frame `frameCount`. An entry the format
-  // cannot carry (a yaw-only entry at 32-bit rotations, a position mode the precision does not define,
-  // undefined rotation flags) throws std::runtime_error after consuming what it could; the caller
-  // abandons the packet.
+  // Reads the rest of the entry that `idWord` opened, for server frame `frameCount`. Only an entry read
+  // in full reaches the target: after a failed read neither its state nor its codes change. An entry the
+  // format cannot carry (a yaw-only entry at 32-bit rotations, a position mode the precision does not
+  // define, undefined rotation flags) throws std::runtime_error after consuming what it could, leaving
+  // the target as it was; the caller abandons the packet.
   static void Read(PacketReader& reader, uint16_t idWord, const PacketEncoding& encoding, int32_t frameCount,
                    const ObjectEntryTarget& target);
 };

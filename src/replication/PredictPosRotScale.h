@@ -36,6 +36,11 @@ class PredictPosRotScale {
   // Fade-in / fade-out factor of the horizontal scale.
   float appearTransition = 1;
 
+  // q_order of NewRot: x, y, z are the vector part and w >= 0 is rebuilt.
+  static constexpr int kRebuildW = 3;
+  // q_order of NewRot: the y slot is rebuilt (x, z and w were sent, w in y's place).
+  static constexpr int kRebuildY = 1;
+
   // Starts the entry of server frame `frameCount`.
   void NewFrame(int32_t frameCount);
   void NewPos(float x, float y, float z);

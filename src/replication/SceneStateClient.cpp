@@ -232,7 +232,13 @@ bool SceneStateClient::OnClientReceiveState(PacketReader& reader, bool is_first_
       unexpectedChat();
       return ++handshake_ooo_count < MaxUnexpectedPackets;
     }
-    return ReceiveStatePacket(reader, is_first_instance);
+    try {
+      return ReceiveStatePacket(reader, is_first_instance);
+    } catch (const std::exception&) {
+      // The rest of the packet is abandoned, entries the server counts as received among it.
+      clientState->compressionDeltaRefresh = true;
+      throw;
+    }
   } catch (const std::exception& e) {
     ClientCore::ConsoleMessage(
         "ReceiveState ERROR: " + std::string(e.what()) + "c=" + std::to_string(clientState->clientID) +

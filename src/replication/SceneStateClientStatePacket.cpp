@@ -34,6 +34,11 @@ constexpr int32_t SilentPacketsBeforeAvatar = 101;
 constexpr uint16_t EndOfEntries = 0xFFFF;
 constexpr uint16_t IdMask = 0x0FFF;
 
+// The server counts every entry it sent as received: when a packet is damaged, the codes the client
+// holds may differ from the ones the server's next deltas refer to, so the next client packet asks for
+// full values.
+void RequestDeltaRefresh(ClientState& cs) { cs.compressionDeltaRefresh = true; }
+
 // A byte as the character it stands for (latin-1), written as UTF-8 so the line stays valid text.
 void AppendByteAsChar(std::string& text, uint8_t byte) {
   if (byte < 0x80) {
@@ -105,7 +110,7 @@ void ReadObjectEntry(SceneStateClient& self, PacketReader& reader, uint16_t idWo
   if (id >= self.lastReceiveds.size()) {
     throw std::runtime_error("object id " + std::to_string(id) + " has no last received record");
   }
-  self.lastReceiveds[id] = codes;
+  if (!reader.HasFailedReads()) self.lastReceiveds[id] = codes;
 }
 
 }  // namespace
@@ -172,7 +177,10 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
 
   objectsInView = reader.ReadByte();
   if (verbose) Debug::Log("objectsInView=" + std::to_string(objectsInView));
-  if (objectsInView == 0) return true;
+  if (objectsInView == 0) {
+    if (reader.HasFailedReads()) RequestDeltaRefresh(*clientState);
+    return true;
+  }
 
   PacketEncoding encoding;
   encoding.bitpackFlags = reader.ReadByte();
@@ -239,6 +247,7 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
     text += " c2=";
     AppendByteAsChar(text, c2);
     ClientCore::ConsoleMessage(text);
+    RequestDeltaRefresh(*clientState);
   }
 
   if (avatarId != -1 && avatarId < maxMovingObjects && !receivedAvatar) {
@@ -259,6 +268,8 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
     ClientCore::ConsoleMessage("ReceiveState ERROR: Did not read all bytes " + std::to_string(bytesRead) + "/" +
                                std::to_string(length) + " frame=" + std::to_string(frameCount) + " received objs=" +
                                std::to_string(received) + " visible objs=" + std::to_string(objectsInView));
+    RequestDeltaRefresh(*clientState);
   }
+  if (reader.HasFailedReads()) RequestDeltaRefresh(*clientState);
   return true;
 }

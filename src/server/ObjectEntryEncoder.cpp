@@ -16,6 +16,7 @@
 #include "platform/math/Vector4.h"
 #include "replication/BitPacker.h"
 #include "replication/Mathq.h"
+#include "replication/ObjectEntryForm.h"
 #include "replication/SceneState.h"
 
 namespace devserver {
@@ -413,57 +414,69 @@ void WriteFullRotScaleCodes(EntryBytes& out, int rotationBits, bool rotation, bo
   if (scale) out.Byte(s >> 4);
 }
 
+// The flag byte's rotation mode, scale mode and wide bit; they select the form the bytes are written in.
 struct RotScalePlan {
   int rotationMode = 0;
   int scaleMode = 0;
-  int wide = 0;
+  bool wide = false;
+  ObjectEntryForm Form() const { return ObjectEntryFormOf(rotationMode, scaleMode, wide); }
+  uint8_t FlagByte(int positionMode) const {
+    return static_cast<uint8_t>(positionMode | (rotationMode << 3) | (scaleMode << 5) | (wide ? 0x80 : 0));
+  }
 };
 
-// Forms 0 to 2 for the deltas dr (rotation, when `rotation`) and ds (scale, when `scale`); false when
-// only full codes will do. The middle rotation delta of form 0 without scale is five-bit two's
-// complement with the sixth bit clear: the client reads a value above 15 as value - 32.
-bool WriteRotScaleDelta(EntryBytes& out, bool rotation, bool scale, const int dr[3], int ds, RotScalePlan& plan) {
-  const int r[3] = {rotation ? dr[0] : 0, rotation ? dr[1] : 0, rotation ? dr[2] : 0};
-  const int s = scale ? ds : 0;
+// The smallest delta form for the rotation deltas r and the scale delta s (zeros for what does not
+// follow); false when only full codes will do.
+bool PlanRotScaleDelta(bool rotation, bool scale, const int r[3], int s, RotScalePlan& plan) {
   auto all = [&](int bits) { return Fits(r[0], bits) && Fits(r[1], bits) && Fits(r[2], bits) && Fits(s, bits); };
-  const int rMode = rotation ? 2 : 0;
-  const int sMode = scale ? 2 : 0;
-  if (!scale && all(5)) {
-    plan = {rMode, sMode, 0};
-    out.Byte((r[0] & 0x1F) | ((r[1] & 7) << 5));
-    out.Byte((r[2] & 0x1F) | (((r[1] >> 3) & 3) << 5));
-    return true;
+  const int rMode = rotation ? kModeFollows : 0;
+  const int sMode = scale ? kModeFollows : 0;
+  if ((!scale && all(5)) || (scale && all(4))) {
+    plan = {rMode, sMode, false};
+  } else if (all(6)) {
+    plan = {rMode, sMode, true};
+  } else if (all(8)) {
+    // Byte deltas: exactly one of the modes selects the wider forms.
+    plan = rotation ? RotScalePlan{kModeFollowsWide, sMode, false} : RotScalePlan{0, kModeFollowsWide, false};
+  } else {
+    return false;
   }
-  if (scale && all(4)) {
-    plan = {rMode, sMode, 0};
-    out.Byte((r[0] & 0xF) | ((r[1] & 0xF) << 4));
-    out.Byte((r[2] & 0xF) | ((s & 0xF) << 4));
-    return true;
-  }
-  if (all(6)) {
-    plan = {rMode, sMode, 1};
-    out.Byte((r[0] & 0xF) | ((r[1] & 0xF) << 4));
-    out.Byte((r[2] & 0xF) | ((s & 0xF) << 4));
-    out.Byte(((r[0] >> 4) & 3) | (((r[1] >> 4) & 3) << 2) | (((r[2] >> 4) & 3) << 4) | (((s >> 4) & 3) << 6));
-    return true;
-  }
-  if (all(8)) {
-    // Form 2: exactly one of the modes is 3.
-    plan = rotation ? RotScalePlan{3, sMode, 0} : RotScalePlan{0, 3, 0};
-    if (rotation) {
-      out.Byte(r[0]);
-      out.Byte(r[1]);
-      out.Byte(r[2]);
-    }
-    if (scale) out.Byte(s);
-    return true;
-  }
-  return false;
+  return true;
 }
 
-// Form 3: full codes (Q <= 12) or nothing before the whole values (Q >= 16).
+// The delta forms. The middle rotation delta of the nibble form without scale is five-bit two's
+// complement with the sixth bit clear: the client reads a value above 15 as value - 32.
+void WriteRotScaleDelta(EntryBytes& out, ObjectEntryForm form, bool rotation, bool scale, const int r[3], int s) {
+  switch (form) {
+    case ObjectEntryForm::NibbleDeltas:
+      if (!scale) {
+        out.Byte((r[0] & 0x1F) | ((r[1] & 7) << 5));
+        out.Byte((r[2] & 0x1F) | (((r[1] >> 3) & 3) << 5));
+      } else {
+        out.Byte((r[0] & 0xF) | ((r[1] & 0xF) << 4));
+        out.Byte((r[2] & 0xF) | ((s & 0xF) << 4));
+      }
+      return;
+    case ObjectEntryForm::SixBitDeltas:
+      out.Byte((r[0] & 0xF) | ((r[1] & 0xF) << 4));
+      out.Byte((r[2] & 0xF) | ((s & 0xF) << 4));
+      out.Byte(((r[0] >> 4) & 3) | (((r[1] >> 4) & 3) << 2) | (((r[2] >> 4) & 3) << 4) | (((s >> 4) & 3) << 6));
+      return;
+    default:
+      if (rotation) {
+        out.Byte(r[0]);
+        out.Byte(r[1]);
+        out.Byte(r[2]);
+      }
+      if (scale) out.Byte(s);
+      return;
+  }
+}
+
+// Full codes (Q <= 12) or nothing before the whole values (Q >= 16).
 RotScalePlan FullPlan(bool rotation, bool scale) {
-  return rotation ? RotScalePlan{3, scale ? 2 : 0, 1} : RotScalePlan{0, 3, 1};
+  return rotation ? RotScalePlan{kModeFollowsWide, scale ? kModeFollows : 0, true}
+                  : RotScalePlan{0, kModeFollowsWide, true};
 }
 
 void WriteWholeValues(EntryBytes& out, int rotationBits, bool rotation, bool scale, const Rotation& q,
@@ -485,20 +498,21 @@ void WriteWholeValues(EntryBytes& out, int rotationBits, bool rotation, bool sca
 
 bool IsYawOnly(const Rotation& q) { return std::fabs(q.x()) < YawOnlyTolerance && std::fabs(q.z()) < YawOnlyTolerance; }
 
-// The one code of a yaw-only entry and its form (4: the code is w and y is rebuilt, 5: the code is y).
-uint16_t YawCode(const Rotation& q, int rotationBits, int quaternion, int& form) {
+// The plan of a yaw-only entry. Smallest-three sends the smaller of y and w: YawOnlyW when y is the
+// larger, so that the client rebuilds it; every other encoding sends y.
+RotScalePlan YawPlan(const Rotation& q, int quaternion) {
+  const bool sendW = quaternion == SceneState::Quaternion_SendSmallest && std::fabs(q.y()) > std::fabs(q.w());
+  return {kModeFollowsWide, kModeFollowsWide, !sendW};
+}
+
+// The one code of a yaw-only entry in `form`.
+uint16_t YawCode(const Rotation& q, int rotationBits, int quaternion, ObjectEntryForm form) {
   const bool narrow = rotationBits <= 10;
   const int bits = narrow ? 8 : 16;
-  if (quaternion == SceneState::Quaternion_SendSmallest) {
-    if (std::fabs(q.y()) > std::fabs(q.w())) {
-      form = 4;
-      return PackQmin(q.y() < 0 ? -q.w() : q.w(), bits);
-    }
-    form = 5;
-    return PackQmin(q.y(), bits);
-  }
-  form = 5;
-  return PackSymmetric(q.y(), 1, bits);
+  if (quaternion != SceneState::Quaternion_SendSmallest) return PackSymmetric(q.y(), 1, bits);
+  // The rebuilt y is never negative: a negative y negates the whole quaternion, the same rotation.
+  if (form == ObjectEntryForm::YawOnlyW) return PackQmin(q.y() < 0 ? -q.w() : q.w(), bits);
+  return PackQmin(q.y(), bits);
 }
 
 // --- the avatar ----------------------------------------------------------------------------------------
@@ -542,9 +556,8 @@ size_t WriteEntry(uint8_t* destination, const ObjectSnapshot& object, bool isAva
 
   if (isAvatar) {
     // The flag byte is read and ignored; it says "full values" for anyone reading a capture.
-    const int flag = l.fullMode | (3 << 3) | (object.scalable ? 2 << 5 : 0) | 0x80;
     body.UShort(id);
-    if (l.flags) body.Byte(flag);
+    if (l.flags) body.Byte(FullPlan(true, object.scalable).FlagByte(l.fullMode));
     WriteAvatar(body, object, l);
     return body.length;
   }
@@ -597,15 +610,13 @@ size_t WriteEntry(uint8_t* destination, const ObjectSnapshot& object, bool isAva
 
   RotScalePlan plan;
   if (yawOnly) {
-    int form = 5;
-    const uint16_t y = YawCode(q, l.rotationBits, l.quaternion, form);
+    const RotScalePlan yaw = YawPlan(q, l.quaternion);
+    const uint16_t y = YawCode(q, l.rotationBits, l.quaternion, yaw.Form());
     const uint16_t zero = SceneState::rs_zero[qi];
     // At Q = 16 the client keeps its codes; these are only ours, to notice change.
     const bool unchanged = base != nullptr && base->lrx == zero && base->lry == y && base->lrz == zero;
-    if (unchanged) {
-      plan = {0, 0, 0};
-    } else {
-      plan = {3, 3, form - 4};
+    if (!unchanged) {
+      plan = yaw;
       if (l.rotationBits <= 10) {
         body.Byte(y);
       } else {
@@ -623,8 +634,11 @@ size_t WriteEntry(uint8_t* destination, const ObjectSnapshot& object, bool isAva
     const bool scale = object.scalable && (base == nullptr || l.rotationBits == 32 || scaleCode != base->ls);
     bool done = !rotation && !scale;
     if (!done && base != nullptr && l.rotationBits <= 12) {
-      const int dr[3] = {r[0] - base->lrx, r[1] - base->lry, r[2] - base->lrz};
-      done = WriteRotScaleDelta(body, rotation, scale, dr, scaleCode - base->ls, plan);
+      const int dr[3] = {rotation ? r[0] - base->lrx : 0, rotation ? r[1] - base->lry : 0,
+                         rotation ? r[2] - base->lrz : 0};
+      const int ds = scale ? scaleCode - base->ls : 0;
+      done = PlanRotScaleDelta(rotation, scale, dr, ds, plan);
+      if (done) WriteRotScaleDelta(body, plan.Form(), rotation, scale, dr, ds);
     }
     if (!done) {
       plan = FullPlan(rotation, scale);
@@ -647,7 +661,7 @@ size_t WriteEntry(uint8_t* destination, const ObjectSnapshot& object, bool isAva
   body.bytes[0] = static_cast<uint8_t>(idWord & 0xFF);
   body.bytes[1] = static_cast<uint8_t>(idWord >> 8);
   if (l.flags) {
-    body.bytes[2] = static_cast<uint8_t>(mode | (plan.rotationMode << 3) | (plan.scaleMode << 5) | (plan.wide << 7));
+    body.bytes[2] = plan.FlagByte(mode);
   }
   return body.length;
 }

@@ -702,7 +702,7 @@ TEST_F(ObjectEntryDecoderTest, YawOnlyKeepsTheScaleOfATrackedObject) {
   }
 }
 
-TEST_F(ObjectEntryDecoderTest, YawOnlyAt32BitRotationsThrowsAfterThePosition) {
+TEST_F(ObjectEntryDecoderTest, YawOnlyAt32BitRotationsThrowsAfterThePositionAndAppliesNothing) {
   const Bytes bytes = Bytes{Flag(6, 3, 3)}.U16(32767).U16(32767).U16(32767).U16(0x4000);
   PredictPosRotScale state;
   LastReceived codes{1, 2, 3, 4, 5, 6, 7};
@@ -710,8 +710,9 @@ TEST_F(ObjectEntryDecoderTest, YawOnlyAt32BitRotationsThrowsAfterThePosition) {
   EXPECT_THROW(ObjectEntryDecoder::Read(reader, kId, Enc(W16 | Q32 | kDelta), kFrame, {state, codes, false, false}),
                std::runtime_error);
   EXPECT_EQ(reader.GetBytesRead(), 7u);
-  EXPECT_EQ(state.posB, kOrigin);
-  EXPECT_EQ(state.lastRotFrame, 0);
+  EXPECT_EQ(state.currentFrame, PredictPosRotScale{}.currentFrame);
+  EXPECT_EQ(state.posB, Vector3::zero());
+  ExpectCodes(codes, {1, 2, 3, 4, 5, 6, 7});
 }
 
 TEST_F(ObjectEntryDecoderTest, ModesWithoutDataSetTheRates) {
@@ -801,12 +802,41 @@ TEST_F(ObjectEntryDecoderTest, AvatarEntryHasAFixedFullPrecisionLayout) {
   }
 }
 
-TEST_F(ObjectEntryDecoderTest, TruncatedEntryReadsZerosWithoutThrowing) {
-  const Bytes bytes{Flag(6, 3, 2, 1), 0x34, 0x12};
-  const Result r = Decode(Enc(W16 | Q16 | kDelta), kId, bytes);
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.bytesRead, 3u);
-  EXPECT_EQ(r.state.lastPosFrame, kFrame);
+TEST_F(ObjectEntryDecoderTest, TruncatedEntryLeavesTheObjectAndItsCodes) {
+  // Reads past the end yield zeros: applied, they would place the object at the far corner of the range
+  // and the next deltas would build on codes the server never sent.
+  struct Case {
+    std::string name;
+    int bitpack;
+    Bytes bytes;
+    bool isAvatar;
+  };
+  const Case cases[] = {
+      {"full position cut after x", W16 | Q16 | kDelta, {Flag(6, 3, 2, 1), 0x34, 0x12}, false},
+      {"position whole, rotation codes cut", W12 | Q12 | kDelta, {Flag(1, 3, 0, 1), 0x11, 0x22, 0x33}, false},
+      {"rotation whole, scale cut", W12 | Q16 | kDelta, {Flag(1, 2, 2), 0x11, 0x22, 0x33, 1, 0, 2, 0, 3, 0, 4}, false},
+      {"yaw-only code cut", W12 | Q12 | kDelta, {Flag(0, 3, 3), 0x40}, false},
+      {"float position cut", W32 | Q32, Bytes{}.F32(1).F32(2), false},
+      {"no flag byte", W12 | Q8 | kDelta, {}, false},
+      {"avatar cut in its rotation", W12 | Q16 | kDelta, Bytes{Flag(4, 3, 0)}.F32(1).F32(2).F32(3).U16(5), true},
+  };
+  PredictPosRotScale before = Tracked();
+  before.replaced = true;
+  const LastReceived codes{5, 6, 7, 8, 9, 10, 11};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = Decode(Enc(c.bitpack), 0x5000 | kId, c.bytes, {before, codes, true, c.isAvatar});
+    EXPECT_TRUE(r.failed);
+    ExpectCodes(r.codes, codes);
+    EXPECT_EQ(r.state.currentFrame, before.currentFrame);
+    EXPECT_TRUE(r.state.replaced);  // still waiting for the entry that makes the object jump
+    EXPECT_EQ(r.state.posB, before.posB);
+    EXPECT_EQ(r.state.vel, before.vel);
+    EXPECT_TRUE(r.state.rotB.Equals(before.rotB));
+    EXPECT_EQ(r.state.ooSlerpTime, before.ooSlerpTime);
+    EXPECT_EQ(r.state.lastScale, before.lastScale);
+    EXPECT_EQ(r.state.scaleVel, before.scaleVel);
+  }
 }
 
 }  // namespace

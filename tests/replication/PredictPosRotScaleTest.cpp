@@ -32,7 +32,7 @@ class PredictPosRotScaleTest : public ::testing::Test {
   void Entry(int32_t frame, Vector3 p, float scale = 1) {
     st.NewFrame(frame);
     st.NewPos(p.x, p.y, p.z);
-    st.NewRot(0, 0, 0, 3, false);
+    st.NewRot(0, 0, 0, PredictPosRotScale::kRebuildW, false);
     st.NewScale(scale);
   }
 
@@ -40,7 +40,7 @@ class PredictPosRotScaleTest : public ::testing::Test {
   void RotEntry(int32_t frame, float degrees) {
     const Quaternion q = Quaternion::AngleAxis(degrees, Vector3::up());
     st.NewFrame(frame);
-    st.NewRot(q.x, q.y, q.z, 3, false);
+    st.NewRot(q.x, q.y, q.z, PredictPosRotScale::kRebuildW, false);
   }
 
   PredictPosRotScale st;

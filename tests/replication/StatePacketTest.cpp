@@ -343,6 +343,67 @@ TEST_F(StatePacketTest, ClosingChecksReportButKeepWhatWasApplied) {
   }
 }
 
+TEST_F(StatePacketTest, TruncatedEntryKeepsTheLastReceivedRecord) {
+  // A full 16-bit position cut after its x code; the object is known, or decoded into the scratch state.
+  const uint8_t fullPositionOnly = 6;
+  const LastReceived before{1, 2, 3, 4, 5, 6, 7};
+  for (const uint16_t id : {kObject, uint16_t{4000}}) {
+    SCOPED_TRACE(id);
+    receiver->frameCount = 0;
+    receiver->lastReceiveds[id] = before;
+    StatePacketBuilder b;
+    b.Header(0, 1).NoEvents().Replaced({}).ObjectsInView(1).Flags(B::kPos16 | B::kRS16 | B::kCompressDelta, B::kOrigin);
+    b.OriginProjection(0, 0, 0).Entry(id, {fullPositionOnly, 0x34, 0x12});
+
+    EXPECT_TRUE(Receive(b));
+
+    const LastReceived& after = receiver->lastReceiveds[id];
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7}),
+              (std::vector<uint16_t>{after.lpx, after.lpy, after.lpz, after.lrx, after.lry, after.lrz, after.ls}));
+    EXPECT_TRUE(Untouched(id));
+  }
+}
+
+TEST_F(StatePacketTest, DamagedPacketAsksForFullValues) {
+  // The server counts every entry it sent as received; whatever the client could not take leaves its
+  // codes apart from the ones the next deltas refer to.
+  std::vector<uint8_t> cutInEntry = OneObjectPacket(1, kObject, {1, 2, 3}).bytes();
+  cutInEntry.resize(cutInEntry.size() - 2 - 3 - 2);  // into the last rotation float
+  StatePacketBuilder cutBeforeCount;
+  cutBeforeCount.Header(0, 1).NoEvents();
+  StatePacketBuilder noObjects;
+  noObjects.Header(0, 1).NoEvents().Replaced({}).ObjectsInView(0);
+  StatePacketBuilder damagedMarker = FloatPacket(1, 1);
+  damagedMarker.EntryFloats(kObject, {1, 2, 3}, {}).EndOfEntries().EndMarker('E', 'N', 'X');
+  StatePacketBuilder trailingBytes = OneObjectPacket(1, kObject, {1, 2, 3});
+  trailingBytes.Byte(0);
+  StatePacketBuilder abandoned;  // a visibility section while the client has no avatar object
+  abandoned.Header(0, 1).NoEvents().Replaced({}).ObjectsInView(1);
+  abandoned.Flags(B::kFloatsBitpack | B::kSendVisibility, B::kOrigin).Visibility(1, 2, 3, 4, {});
+  abandoned.OriginProjection(0, 0, 0).EntryFloats(kObject, {}, {}).EndOfEntries().End();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool refresh;
+  };
+  const Case cases[] = {
+      {"good packet", OneObjectPacket(1, kObject, {1, 2, 3}).bytes(), false},
+      {"no objects in view", noObjects.bytes(), false},
+      {"failed read in an entry", cutInEntry, true},
+      {"failed read before the object count", cutBeforeCount.bytes(), true},
+      {"missing end marker", damagedMarker.bytes(), true},
+      {"byte count mismatch", trailingBytes.bytes(), true},
+      {"abandoned packet", abandoned.bytes(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver->frameCount = 0;
+    state->compressionDeltaRefresh = false;
+    EXPECT_TRUE(Receive(c.bytes));
+    EXPECT_EQ(c.refresh, state->compressionDeltaRefresh);
+  }
+}
+
 TEST_F(StatePacketTest, FailedReadsAreReportedAtEachCheckpoint) {
   state->avatarID = kAvatar;
   struct Case {

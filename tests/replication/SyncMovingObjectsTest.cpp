@@ -84,7 +84,7 @@ class SyncMovingObjectsTest : public test_support::EngineTest {
     PredictPosRotScale& st = State(id);
     st.NewFrame(frame);
     st.NewPos(p.x, p.y, p.z);
-    st.NewRot(0, 0, 0, 3, false);
+    st.NewRot(0, 0, 0, PredictPosRotScale::kRebuildW, false);
     if (SceneState::movingObjects[static_cast<size_t>(id)].allowScale) st.NewScale(scale);
   }
 
