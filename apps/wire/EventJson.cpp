@@ -77,9 +77,9 @@ void AddFields(const SceneEvent& event, Json& j) {
     j["avatarID"] = e->avatarID;
     j["clientID"] = e->clientID;
     j["playerID"] = std::to_string(e->playerID);
-    j["clientUIMode"] = e->clientUIMode;
     j["pos"] = Vector(e->pos);
     j["rot"] = Rotation(e->rot);
+    j["clientUIMode"] = e->clientUIMode;
   }
   if (const auto* e = As<EventResyncTime>(event)) j["delay_ms"] = e->delay_ms;
   if (const auto* e = As<EventTimeScale>(event)) j["timeScale"] = e->timeScale;

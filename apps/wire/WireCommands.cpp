@@ -313,10 +313,12 @@ ClientState::HelloParameters ReadHelloParameters(const nlohmann::json& list) {
   ClientState::HelloParameters parameters;
   for (size_t i = 0; i < list.size(); ++i) {
     const nlohmann::json& pair = list[i];
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
-      throw JsonFieldError("helloParameters[" + std::to_string(i) + "]: must be a [key, value] pair of strings");
+    // A value the client does not know (null) goes out as the empty string.
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !(pair[1].is_string() || pair[1].is_null())) {
+      throw JsonFieldError("helloParameters[" + std::to_string(i) +
+                           "]: must be a [key, value] pair of strings (the value may be null)");
     }
-    parameters.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    parameters.emplace_back(pair[0].get<std::string>(), pair[1].is_null() ? "" : pair[1].get<std::string>());
   }
   return parameters;
 }
@@ -425,8 +427,7 @@ void EncodeStatePacket(const nlohmann::json& document, PacketWriter& writer) {
   std::array<float, 4> rotation{0, 0, 0, 1};
   std::array<float, 3> worldMin{};
   std::array<float, 3> worldMax{};
-  // The camera's lens is only there when asked for; without one the writer sends the last values again.
-  const bool hasLens = document.is_object() && (document.contains("fieldOfView") || document.contains("aspect"));
+  // The client's camera lens; the first packet announces it, as clientCamLastFOV starts at 0.
   float fieldOfView = 60.0f;
   float aspect = 16.0f / 9.0f;
 
@@ -470,14 +471,10 @@ void EncodeStatePacket(const nlohmann::json& document, PacketWriter& writer) {
   VantrelSync::EventWorldSize::worldMax = ToVector3(worldMax);
   camera.get()->transform()->SetPosition(ToVector3(position));
   camera.get()->transform()->SetRotation(engine::Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]));
-  if (hasLens) {
-    auto* lens = camera.get()->AddComponent<engine::Camera>();
-    lens->SetFieldOfView(fieldOfView);
-    lens->SetAspect(aspect);
-    state.SetClientCamera(camera.get());
-  } else {
-    state.objClientCamera = camera.get();
-  }
+  auto* lens = camera.get()->AddComponent<engine::Camera>();
+  lens->SetFieldOfView(fieldOfView);
+  lens->SetAspect(aspect);
+  state.SetClientCamera(camera.get());
   state.WriteState(writer, devMode && settingsAllowed);
 }
 

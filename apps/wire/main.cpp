@@ -49,23 +49,25 @@ int main(int argc, char** argv) {
   hello
       ->add_option("JSON", helloJson,
                    "Object with any of: disconnectRequest, restartHandshakeRequest, appVersion, globalClientJoinAs, "
-                   "playerID (decimal text), helloParameters ([[key, value], ...]; this machine's when absent)")
+                   "playerID (decimal text), helloParameters ([[key, value], ...], a null value sent as the empty "
+                   "string; this machine's when absent)")
       ->required();
 
   std::string stateJson;
   CLI::App* state =
       app.add_subcommand("encode-client-state", "Print the client state packet for the state in JSON, as hex");
   state
-      ->add_option("JSON", stateJson,
-                   "Object with any of: disconnectRequest, packetNumber (of the previous packet), gameTime, "
-                   "lastGameTimeSent, clientRoundTripTime, compressionDeltaRefresh, globalSettingsChanged, devMode, "
-                   "settingsAllowed, bitpackFlags, encodingFlags, allowedVisibleObjects, visibilityClipDistance, "
-                   "farMaxDeltaFactor, CameraBackoffDistance, CameraNearDistance, SphericalK, SendCameraLossless, "
-                   "cameraPosition [x,y,z], cameraRotation [x,y,z,w], fieldOfView, aspect (either one gives the "
-                   "camera a lens), clientCamLastFOV, clientCamLastAspect, lastPacketFOVAspectChanged, worldMin, "
-                   "worldMax, inputState {movement, triggerLeft, triggerRight, touchNow, buttonDown[16]}, "
-                   "clientEvents [{\"type\":\"ChatMessage\",\"message\":...}, PlayerState/state, "
-                   "Nickname/nickname, ClientUIAction/action]")
+      ->add_option(
+          "JSON", stateJson,
+          "Object with any of: disconnectRequest, packetNumber (of the previous packet), gameTime, "
+          "lastGameTimeSent, clientRoundTripTime, compressionDeltaRefresh, globalSettingsChanged, devMode, "
+          "settingsAllowed, bitpackFlags, encodingFlags, allowedVisibleObjects, visibilityClipDistance, "
+          "farMaxDeltaFactor, CameraBackoffDistance, CameraNearDistance, SphericalK, SendCameraLossless, "
+          "cameraPosition [x,y,z], cameraRotation [x,y,z,w], fieldOfView (60), aspect (16/9), clientCamLastFOV "
+          "and clientCamLastAspect (0: the lens has not been sent), lastPacketFOVAspectChanged, worldMin, "
+          "worldMax, inputState {movement, triggerLeft, triggerRight, touchNow, buttonDown[16]}, "
+          "clientEvents [{\"type\":\"ChatMessage\",\"message\":...}, PlayerState/state, "
+          "Nickname/nickname, ClientUIAction/action]")
       ->required();
 
   DecodeServerOptions decodeOptions;

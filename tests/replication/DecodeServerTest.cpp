@@ -26,7 +26,8 @@ namespace {
 
 using test_support::StatePacketBuilder;
 using B = StatePacketBuilder;
-using Json = nlohmann::json;
+// Ordered: the output keeps its keys in a documented order.
+using Json = nlohmann::ordered_json;
 
 struct Outcome {
   int code = 0;
@@ -166,7 +167,7 @@ TEST(DecodeServerTest, HandshakeRunListsEveryStageAndThenDecodesTheAvatar) {
   EXPECT_EQ(run.lines[4]["events"], Json::parse(R"([{"type":"LoadScene","scene_name":"World"},
       {"type":"ComponentSetProperty","obj_id":4095,"component_idx":1,"property_hash":-123456,"value":"on"}])"));
   EXPECT_EQ(run.lines[5]["events"], Json::parse(R"([{"type":"Avatar","avatarID":2,"clientID":7,
-      "playerID":"720575944674247890","clientUIMode":1,"pos":[1,2,3],"rot":[0,0,0,1]}])"));
+      "playerID":"720575944674247890","pos":[1,2,3],"rot":[0,0,0,1],"clientUIMode":1}])"));
   EXPECT_EQ(run.lines[6]["events"], Json::parse(R"([{"type":"Anim","obj_id":1,"anim_id":3}])"));
   EXPECT_EQ(run.lines[7]["events"][0]["value"], "Ann");
 

@@ -161,6 +161,12 @@ TEST(WireCommandsTest, EncodeHelloWritesTheHelloBytes) {
       {R"({"appVersion":"1.2.3","playerID":"4294967296","helloParameters":[]})", header + "01"
                                                                                           "00000000"
                                                                                           "00"},
+      // A value the client does not know is sent as the empty string.
+      {R"({"appVersion":"1.2.3","globalClientJoinAs":0,"helloParameters":[["a",null]]})", header + "00"
+                                                                                                   "00000000"
+                                                                                                   "01"
+                                                                                                   "0161"
+                                                                                                   "00"},
       {R"({"disconnectRequest":true,"restartHandshakeRequest":true,"helloParameters":[]})",
        "ffff564e5452"
        "00000000"
@@ -231,58 +237,67 @@ TEST(WireCommandsTest, EncodeClientStateWritesTheStateBytes) {
   const std::string input = "7f7f0000";  // centred stick, no buttons
   const std::string lens = HexShort(BitPacker::Pack16(90, 0, 180, ClientState::OO_MinMax_FOV)) +
                            HexShort(BitPacker::Pack16(2, 0, 8, ClientState::OO_MinMax_Aspect));
+  // The default camera, 60 degrees and 16/9, which a first packet announces.
+  const std::string defaultLens = "5555e338";
   const Case cases[] = {
       {"{}",
        "0100"
        "00"
        "00"
+       "02" +
+           camera + defaultLens + input},
+      {R"({"clientCamLastFOV":60,"clientCamLastAspect":1.7777778})",
+       "0100"
+       "00"
+       "00"
        "00" +
-           camera + input},  // the 21-byte minimum
+           camera + input},  // the lens already sent: the 21-byte minimum
       {R"({"packetNumber":32767,"gameTime":0.05,"clientRoundTripTime":0.3})",
        "0100"
        "7f"
        "ff"
-       "00" +
-           camera + input},
+       "02" +
+           camera + defaultLens + input},
       {R"({"disconnectRequest":true,"compressionDeltaRefresh":true,"gameTime":0.15})",
        "ffff"
        "00"
        "00"
-       "01" +
-           camera + input},
+       "03" +
+           camera + defaultLens + input},
       {R"({"devMode":true,"settingsAllowed":true})",
-       "0100000008"
+       "010000000a"
        "693bc8"
        "0f40"
        "0a0501"
        "00000042" +
-           camera + input},
-      {R"({"devMode":true})", "0100000000" + camera + input},  // the platform rule does not hold
-      {R"({"devMode":true,"settingsAllowed":true,"globalSettingsChanged":false})", "0100000000" + camera + input},
+           camera + defaultLens + input},
+      {R"({"devMode":true})", "0100000002" + camera + defaultLens + input},  // the platform rule does not hold
+      {R"({"devMode":true,"settingsAllowed":true,"globalSettingsChanged":false})",
+       "0100000002" + camera + defaultLens + input},
       {R"({"fieldOfView":90,"aspect":2})", "0100000002" + camera + lens + input},
       {R"({"cameraPosition":[5,-1,0],"worldMin":[0,-1,0],"worldMax":[10,1,0],"cameraRotation":[0,0,0,-1]})",
-       "0100000000" + HexShort(BitPacker::Pack16(5, 0, 10)) +
+       "0100000002" + HexShort(BitPacker::Pack16(5, 0, 10)) +
            "0000"
            "0000"
            "ff7fff7fff7f" +
-           input},
+           defaultLens + input},
       {R"({"SendCameraLossless":true,"cameraPosition":[1,0,0]})",
-       "0100000000"
+       "0100000002"
        "0000803f"
        "00000000"
        "00000000"
        "00000000"
        "00000000"
        "00000000" +
-           input},
+           defaultLens + input},
       {R"({"inputState":{"movement":[-1,1],"buttonDown":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1],"touchNow":[1,0]}})",
-       "0100000000" + camera +
+       "0100000002" + camera + defaultLens +
            "00fe0080"
            "ff00"
            "0f"},
       {R"({"clientEvents":[{"type":"ChatMessage","message":"hi"},{"type":"PlayerState","state":1},)"
        R"({"type":"Nickname","nickname":"Ann"},{"type":"ClientUIAction","action":"Join"}]})",
-       "0100000004" + camera + input +
+       "0100000006" + camera + defaultLens + input +
            "04"
            "0f026869"
            "1001"
