@@ -177,6 +177,7 @@ void ClientCore::BeginConnecting() {
   } else if (config.serverIP.empty()) {
     AutoSelectServerInRegion();
   } else {
+    serverGivenDirectly_ = true;
     InitialiseConnection();
   }
 }
@@ -192,6 +193,7 @@ void ClientCore::InitialiseConnection() {
   }
   if (networkClient) networkClient->OnDestroy();
   networkClient = std::make_unique<NetworkClient>();
+  networkClient->serverGivenDirectly = serverGivenDirectly_;
   clientState = std::make_unique<ClientState>();
   if (recordStats) UIState::clientState = clientState.get();
 

@@ -245,6 +245,8 @@ class ClientCore : public ClientStats {
 
   // A handshake restart was requested on this connection: its outcome is reported as the "B" handshake.
   bool handshakeRestarted = false;
+  // The configuration named the server at start-up: no discovery picked it.
+  bool serverGivenDirectly_ = false;
   // Real time at the start of this core's current frame.
   float ownFrameStart_ = 0;
 };

@@ -29,6 +29,7 @@
 #include "platform/transport/InMemoryNetwork.h"
 #include "platform/transport/NetworkDriver.h"
 #include "platform/ui/UITextLabel.h"
+#include "presentation/hud/HUDUI.h"
 #include "presentation/ui/ActiveOnOrientation.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
@@ -298,6 +299,9 @@ TEST_F(ClientCoreTest, AConfiguredRegionAndServerConnectAtStartUpAndShowTheTitle
   EXPECT_EQ(core->connectingStage, ConnectingStage::ConnectingToServer);
   EXPECT_EQ(core->regionRaceCount, -1) << "no hub race";
   EXPECT_TRUE(log.Contains("Connecting to: " + ServerConfig::configData.serverIP + ":7000"));
+  // No server list was fetched and no hub contacted: no server-list lines.
+  EXPECT_EQ(HUDUI::chatMessages,
+            std::vector<std::string>{"Connecting over UDP to " + ServerConfig::configData.serverIP + ":7000..."});
   ASSERT_TRUE(core->isInitialised());
   ASSERT_NE(core->sceneState, nullptr);
   EXPECT_EQ(SceneState::instance, core->sceneState.get());
