@@ -24,6 +24,7 @@
 #include "platform/content/Resources.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Engine.h"
+#include "platform/services/Application.h"
 #include "platform/services/Debug.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
@@ -71,6 +72,8 @@ int main() {
 
   engine::Engine engine;
   engine::Resources::SetRoot(VANTREL_RESOURCES);
+  // The scene's analytics service writes into the data folder.
+  engine::Application::SetPersistentDataPath(folder / "client");
   RegisterGameTypes();
   SceneState::isServer = false;
   ServerConfig::EnsureLoaded();

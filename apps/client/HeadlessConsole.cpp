@@ -1,6 +1,5 @@
 #include "client/HeadlessConsole.h"
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -39,9 +38,15 @@ void HeadlessConsole::PrintDialog(std::string_view message, const std::vector<st
 }
 
 void HeadlessConsole::Awake() {
-  // A weak link: a console destroyed later than a new one was made must not take the chat with it.
-  HUDUI::onChatMessage = [self = engine::Ref<HeadlessConsole>(this)](std::string_view message) {
-    if (self) self->chatHeard_.emplace_back(message);
+  // Weak links: a console destroyed later than a new one was made must not take the lines with it. Each
+  // line is kept as it is added: the console keeps only its last eight, and a connection's first frame
+  // writes more.
+  const engine::Ref<HeadlessConsole> self(this);
+  ClientCore::onConsoleMessage = [self](std::string_view text) {
+    if (self) self->heard_.push_back("console " + OneLine(text));
+  };
+  HUDUI::onChatMessage = [self](std::string_view message) {
+    if (self) self->heard_.push_back("chat " + OneLine(message));
   };
 }
 
@@ -74,15 +79,8 @@ void HeadlessConsole::Print(const std::string& line) {
 }
 
 void HeadlessConsole::PrintNewLines() {
-  // A cleared console starts counting again from 0.
-  if (ClientCore::consoleLine < consolePrinted_) consolePrinted_ = 0;
-  for (int32_t line = std::max(consolePrinted_, ClientCore::consoleLine - ClientCore::ConsoleLineCount);
-       line < ClientCore::consoleLine; ++line)
-    Print("console " + OneLine(ClientCore::consoleLines[static_cast<size_t>(line % ClientCore::ConsoleLineCount)]));
-  consolePrinted_ = ClientCore::consoleLine;
-
-  for (const std::string& message : chatHeard_) Print("chat " + OneLine(message));
-  chatHeard_.clear();
+  for (const std::string& line : heard_) Print(line);
+  heard_.clear();
 }
 
 void HeadlessConsole::SendTypedChat(ClientCore* core) {

@@ -56,13 +56,14 @@ class HeadlessConsole : public engine::MonoBehaviour {
   // Line breaks written out as "\n" so one message stays one output line.
   static std::string OneLine(std::string_view text);
 
-  // Prints what arrived since the last frame; the runner calls it once more after the loop ends.
+  // Prints the console and chat lines heard since the last frame, in the order they came; the runner
+  // calls it once more after the loop ends.
   void PrintNewLines();
 
   static void ResetStatics();
 
  protected:
-  // Follows the chat from its creation on.
+  // Follows the console and the chat from its creation on.
   void Awake() override;
   void Update() override;
 
@@ -77,9 +78,8 @@ class HeadlessConsole : public engine::MonoBehaviour {
   double nextStatusTime_ = 0;
   int32_t framesThisSecond_ = 0;
   int32_t fps_ = 0;
-  int32_t consolePrinted_ = 0;
-  // Chat messages heard since the last print.
-  std::vector<std::string> chatHeard_;
+  // Console and chat output lines heard since the last print.
+  std::vector<std::string> heard_;
   std::vector<std::string> chatToSend_;
   std::optional<int> stopExitCode_;
   double stopStartTime_ = 0;

@@ -49,7 +49,8 @@ void ClientCore::ConsoleMessage(std::string_view text) {
   if (consoleLine == std::numeric_limits<int32_t>::max()) {
     consoleLine = ConsoleLineCount + consoleLine % ConsoleLineCount;
   }
-  consoleLines[static_cast<std::size_t>(consoleLine % ConsoleLineCount)] = std::string(text);
+  std::string& stored = consoleLines[static_cast<std::size_t>(consoleLine % ConsoleLineCount)];
+  stored = std::string(text);
   ++consoleLine;
 
   consoleText.clear();
@@ -58,6 +59,7 @@ void ClientCore::ConsoleMessage(std::string_view text) {
     if (line != first) consoleText += '\n';
     consoleText += consoleLines[static_cast<std::size_t>(line % ConsoleLineCount)];
   }
+  if (onConsoleMessage) onConsoleMessage(stored);
 }
 
 void ClientCore::ClearConsoleMessages() {
@@ -79,6 +81,7 @@ void ClientCore::ResetStatics() {
   SessionQualityEventTimer = 0;
   storePageURL = "https://play.google.com/store/apps/details";
   onLeaveForScene = nullptr;
+  onConsoleMessage = nullptr;
   consoleLines = {};
   consoleLine = 0;
   consoleText.clear();
@@ -174,6 +177,7 @@ void ClientCore::BeginConnecting() {
   } else if (config.serverIP.empty()) {
     AutoSelectServerInRegion();
   } else {
+    serverGivenDirectly_ = true;
     InitialiseConnection();
   }
 }
@@ -189,6 +193,7 @@ void ClientCore::InitialiseConnection() {
   }
   if (networkClient) networkClient->OnDestroy();
   networkClient = std::make_unique<NetworkClient>();
+  networkClient->serverGivenDirectly = serverGivenDirectly_;
   clientState = std::make_unique<ClientState>();
   if (recordStats) UIState::clientState = clientState.get();
 

@@ -99,6 +99,10 @@ class ClientCore : public ClientStats {
   // loaded in place of the current ones.
   static inline std::function<void(const std::string& sceneName)> onLeaveForScene;
 
+  // Hears every console line as it is added: programs that follow the console get each one, however many
+  // come in one frame.
+  static inline std::function<void(std::string_view text)> onConsoleMessage;
+
   static inline std::array<std::string, ConsoleLineCount> consoleLines{};
   // Lines written since the last clear.
   static inline int32_t consoleLine = 0;
@@ -182,7 +186,7 @@ class ClientCore : public ClientStats {
   // Logs a change of the network's type or generation.
   void OnNetworkChanged();
 
-  // Also writes "ConsoleMessage: " + text to the engine log.
+  // Also writes "ConsoleMessage: " + text to the engine log and tells onConsoleMessage.
   static void ConsoleMessage(std::string_view text);
   // Empties the shown text; the ring keeps its entries until later lines overwrite them.
   static void ClearConsoleMessages();
@@ -241,6 +245,8 @@ class ClientCore : public ClientStats {
 
   // A handshake restart was requested on this connection: its outcome is reported as the "B" handshake.
   bool handshakeRestarted = false;
+  // The configuration named the server at start-up: no discovery picked it.
+  bool serverGivenDirectly_ = false;
   // Real time at the start of this core's current frame.
   float ownFrameStart_ = 0;
 };

@@ -13,7 +13,6 @@
 #include "connection/ClientCore.h"
 #include "connection/NetworkClient.h"
 #include "connection/RegionConfig.h"
-#include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Object.h"
@@ -163,8 +162,8 @@ void ClientCore::OnDataReceivedCallback() {
     if (dataReceivedCallback) dataReceivedCallback.Invoke();
 
     if (!connectedMessageShown) {
-      const ConfigData& config = ServerConfig::configData;
-      ConsoleMessage("Connected to " + config.serverIP + ":" + std::to_string(config.serverPort));
+      // The port of the transport in use: the secure and WebSocket transports listen above the base port.
+      ConsoleMessage("Connected to " + networkClient->address + ":" + std::to_string(networkClient->port));
       connectingStage = ConnectingStage::Connected;
       connectedMessageShown = true;
       if (recordStats) ClientAnalytics::EventConnectionEstablished();

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,48 +34,50 @@ void ReadFlag(const nlohmann::json& object, const char* key, bool& field) {
 }
 
 // Accepts JSON integers, and doubles with no fraction from writers that store every number as one
-// ("7777.0"), inside [low, high].
+// ("7777.0"). A number outside [low, high] is added to `outOfRange` and leaves the field unchanged.
 template <class Int>
-void ReadInteger(const nlohmann::json& object, const char* key, Int& field,
+void ReadInteger(const nlohmann::json& object, const char* key, Int& field, std::vector<std::string>& outOfRange,
                  int64_t low = std::numeric_limits<Int>::min(), int64_t high = std::numeric_limits<Int>::max()) {
   const auto it = object.find(key);
   if (it == object.end()) return;
   const std::string expected = "an integer from " + std::to_string(low) + " to " + std::to_string(high);
-  int64_t value = 0;
+  std::optional<int64_t> value;  // unset: beyond int64
   if (it->is_number_unsigned()) {
     const auto number = it->get<uint64_t>();
-    if (number > static_cast<uint64_t>(high)) Reject(key, expected);
-    value = static_cast<int64_t>(number);
+    if (number <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) value = static_cast<int64_t>(number);
   } else if (it->is_number_integer()) {
     value = it->get<int64_t>();
   } else if (it->is_number_float()) {
     const auto number = it->get<double>();
-    if (!(number >= static_cast<double>(low) && number <= static_cast<double>(high)) || std::trunc(number) != number) {
-      Reject(key, expected);
-    }
-    value = static_cast<int64_t>(number);
+    if (std::trunc(number) != number) Reject(key, expected);
+    // 2^63 is exact as a double; every double below it with no fraction fits int64.
+    if (number >= -0x1p63 && number < 0x1p63) value = static_cast<int64_t>(number);
   } else {
     Reject(key, expected);
   }
-  if (value < low || value > high) Reject(key, expected);
-  field = static_cast<Int>(value);
+  if (!value || *value < low || *value > high) {
+    outOfRange.push_back("\"" + std::string(key) + "\" must be " + expected);
+    return;
+  }
+  field = static_cast<Int>(*value);
 }
 
 }  // namespace
 
-void ConfigData::Overwrite(const nlohmann::json& object) {
+std::vector<std::string> ConfigData::Overwrite(const nlohmann::json& object) {
   if (!object.is_object()) throw std::runtime_error("the document is not a JSON object");
+  std::vector<std::string> outOfRange;
   ReadText(object, "serverIP", serverIP);
   // The secure WebSocket listens on base + 3, which must still be a port; 0 means none configured.
-  ReadInteger(object, "serverPort", serverPort, 0, MaxBasePort);
-  // The decoder paces itself by 1 / frame rate.
-  ReadInteger(object, "serverFrameRate", serverFrameRate, 1);
+  ReadInteger(object, "serverPort", serverPort, outOfRange, 0, MaxBasePort);
+  ReadInteger(object, "serverFrameRate", serverFrameRate, outOfRange, MinServerFrameRate, MaxServerFrameRate);
   ReadText(object, "serverRegion", serverRegion);
-  ReadInteger(object, "maxPlayers", maxPlayers);
+  ReadInteger(object, "maxPlayers", maxPlayers, outOfRange);
   ReadText(object, "serverCommonName", serverCommonName);
-  ReadInteger(object, "clientCAHash", clientCAHash);
+  ReadInteger(object, "clientCAHash", clientCAHash, outOfRange);
   ReadFlag(object, "encryptUDP", encryptUDP);
   ReadFlag(object, "encryptWS", encryptWS);
   ReadFlag(object, "plainUDP", plainUDP);
   ReadFlag(object, "plainWS", plainWS);
+  return outOfRange;
 }

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 struct ConfigData {
   static constexpr int32_t MaxBasePort = 65535 - 3;
+  // Server frame rates the client keeps up with: the decoder paces itself by 1 / rate, and the statistics
+  // lists, sized by the rate at start-up, stay a few megabytes.
+  static constexpr int32_t MinServerFrameRate = 1;
+  static constexpr int32_t MaxServerFrameRate = 120;
 
   // IPv4 literal of the game server; empty makes the client pick a server of the region.
   std::string serverIP;
@@ -26,11 +31,12 @@ struct ConfigData {
   bool plainUDP = true;
   bool plainWS = true;
 
-  // Copies the members the JSON object names (key = member name) and ignores other keys. Members are
-  // taken in declaration order; a value of the wrong type or out of range (a port whose four transports
-  // do not all fit, a frame rate below 1) throws std::runtime_error, leaving the members before it
-  // overwritten and the rest unchanged.
-  void Overwrite(const nlohmann::json& object);
+  // Copies the members the JSON object names (key = member name) and ignores other keys. A value out of
+  // range (a port whose four transports do not all fit, a frame rate the client cannot follow) leaves its
+  // member unchanged and is described in the returned list; the other members are still read. Members
+  // are taken in declaration order; a value of the wrong type throws std::runtime_error, leaving the
+  // members before it overwritten and the rest unchanged.
+  std::vector<std::string> Overwrite(const nlohmann::json& object);
 
   bool operator==(const ConfigData&) const = default;
 };

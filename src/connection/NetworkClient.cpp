@@ -67,7 +67,10 @@ void NetworkClient::Connect(std::string_view serverAddress, int32_t basePort) {
   address = std::string(serverAddress);
   port = portUsable ? static_cast<uint16_t>(targetPort) : uint16_t{0};
 
-  if (ClientStats::reconnectionAttempts == 0 && !ClientCore::swarm) PrintServerListLines();
+  if (ClientStats::reconnectionAttempts == 0 && !ClientCore::swarm &&
+      (RegionConfig::hasEverDownloaded || !serverGivenDirectly)) {
+    PrintServerListLines();
+  }
 
   std::string target = address + ":" + std::to_string(port);
   if (secure) target = "\n" + NetworkEncrpytion::ServerCommonName() + " => " + target;

@@ -86,6 +86,9 @@ class NetworkClient {
   std::string lastConnectionAttemptNameInternal;
   // First byte of the last disconnect event.
   uint8_t disconnectReason = 0;
+  // The server was given directly, not picked from a server list. With no hub list fetched either, the
+  // first attempt leaves out the server-list lines: they would name a hub that was never contacted.
+  bool serverGivenDirectly = false;
 
  private:
   TransportKind ChooseTransport();

@@ -1,7 +1,6 @@
 #include "connection/RegionConfig.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -221,9 +220,10 @@ void RegionConfig::ApplyServerRow(const std::vector<std::string>& header, const 
         engine::Debug::LogError("Failed to parse serverPort " + value);
       }
     } else if (column == "fps") {
-      // The decoder paces itself by 1 / frame rate, so a rate below 1 is as unusable as no number.
+      // A rate the client cannot follow is as unusable as no number.
       const auto fps = ParseFloat(value);
-      if (fps && std::isfinite(*fps) && *fps >= 1.0f && *fps < 2147483648.0f) {
+      if (fps && *fps >= static_cast<float>(ConfigData::MinServerFrameRate) &&
+          *fps <= static_cast<float>(ConfigData::MaxServerFrameRate)) {
         config.serverFrameRate = static_cast<int32_t>(*fps);
       } else {
         engine::Debug::LogError("Failed to parse serverFPS " + value);

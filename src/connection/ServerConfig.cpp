@@ -58,7 +58,9 @@ void ServerConfig::ReadJSON(std::string_view text) {
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(e.what());
   }
-  configData.Overwrite(document);
+  for (const std::string& problem : configData.Overwrite(document)) {
+    engine::Debug::LogError("ServerConfig - ignored a value out of range: " + problem);
+  }
 
   engine::Debug::Log("Server not created");
   if (SceneState::isClient()) {

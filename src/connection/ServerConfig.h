@@ -14,8 +14,8 @@ class ServerConfig {
   static void EnsureLoaded();
   // Reads the "Config" resource into the record; failures are logged, never thrown.
   static void LoadFromResources();
-  // Overwrites the record from a JSON object. Throws std::runtime_error on malformed text or a value
-  // of the wrong type.
+  // Overwrites the record from a JSON object; a value out of range is logged as an error and its field
+  // kept. Throws std::runtime_error on malformed text or a value of the wrong type.
   static void ReadJSON(std::string_view text);
 
   static void ResetStatics();

@@ -127,6 +127,22 @@ TEST_F(HeadlessConsoleTest, PrintsEachConsoleAndChatLineOnceAsItComes) {
   EXPECT_EQ(PrintedStartingWith("console ").back(), "console after the clear");
 }
 
+// A connection's first frames write more lines than the console keeps.
+TEST_F(HeadlessConsoleTest, ABurstBeyondTheConsoleRingIsPrintedWholeInTheOrderItCame) {
+  Frame();
+  Lines expected;
+  for (int i = 1; i <= ClientCore::ConsoleLineCount + 4; ++i) {
+    ClientCore::ConsoleMessage("line " + std::to_string(i));
+    expected.push_back("console line " + std::to_string(i));
+    if (i == 3) {
+      HUDUI::AddChatMessage("Connecting over UDP to 127.0.0.1:7314...");
+      expected.push_back("chat Connecting over UDP to 127.0.0.1:7314...");
+    }
+  }
+  Frame();
+  EXPECT_EQ(printed, expected);
+}
+
 TEST_F(HeadlessConsoleTest, RepeatedChatLinesArePrintedEvenOnceThePanelIsFull) {
   for (int i = 0; i < HUDUI::MaxChatLines + 4; ++i) {
     HUDUI::AddChatMessage("hi");

@@ -63,6 +63,15 @@ TEST_F(ClientCoreCertificatesTest, TheBuiltInCertificateMatchingConnectsWithoutA
   EXPECT_TRUE(hub.requests().empty());
 }
 
+// encryptUDP also switches the secure transports as a whole: without them no certificate is checked.
+TEST_F(ClientCoreCertificatesTest, WithoutEncryptUDPAMismatchConnectsWithoutTheCheck) {
+  ServerConfig::configData.encryptUDP = false;
+  StartClient();
+  EXPECT_FALSE(log.Contains("clientCAHash server="));
+  EXPECT_FALSE(log.Contains("ConsoleMessage: Requesting ClientCA Certificate"));
+  EXPECT_TRUE(hub.requests().empty());
+}
+
 TEST_F(ClientCoreCertificatesTest, AMismatchDownloadsTrimsAndCachesTheCertificateWhichTheNextStartUses) {
   hub.Respond("/ClientCA/localhost", Reply("\n\n" + std::string(kPem) + "\r\n  \n"));
   const int32_t builtIn = NetworkEncrpytion::ClientCAHash;

@@ -180,6 +180,8 @@ class ClientCoreReceiveTest : public test_support::EngineTest {
 VANTREL_REFLECT(ReceiveClient) {}
 
 TEST_F(ClientCoreReceiveTest, FirstMessageRejectedRequestsARestartAndStillConnects) {
+  MakeConnecting();
+  HUDUI::ClearChatMessages();
   Deliver({7});  // the server refused the header
 
   EXPECT_TRUE(state().restartHandshakeRequest);
@@ -197,6 +199,18 @@ TEST_F(ClientCoreReceiveTest, FirstMessageRejectedRequestsARestartAndStillConnec
   Deliver({7});
   EXPECT_EQ(1u, log.Count("Connected to"));
   EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ClientCoreReceiveTest, TheConnectedLineNamesThePortOfTheTransportInUse) {
+  // Plain UDP on the base port, DTLS, WebSocket and secure WebSocket above it.
+  for (int32_t counter = 0; counter < 4; ++counter) {
+    SCOPED_TRACE(counter);
+    NewClient();
+    ClientStats::reconnectionAttempts = counter;
+    MakeConnecting();
+    Deliver({7});
+    EXPECT_EQ(1u, log.Count("ConsoleMessage: Connected to 10.0.0.9:" + std::to_string(7000 + counter)));
+  }
 }
 
 TEST_F(ClientCoreReceiveTest, PendingRestartToleratesOneHundredAndOneRejectionsAndFailsOnTheNext) {

@@ -29,6 +29,7 @@
 #include "platform/transport/InMemoryNetwork.h"
 #include "platform/transport/NetworkDriver.h"
 #include "platform/ui/UITextLabel.h"
+#include "presentation/hud/HUDUI.h"
 #include "presentation/ui/ActiveOnOrientation.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
@@ -44,7 +45,7 @@ using engine::GameObject;
 using engine::transport::NetworkEvent;
 using engine::transport::PipelineStage;
 
-// Records which operation the core reached through its virtual slots.
+// Records which of the concrete client's operations the core's frame reached, and when.
 class RecordingClient : public ClientCore {
   VANTREL_TYPE(RecordingClient, ClientCore)
 
@@ -52,6 +53,8 @@ class RecordingClient : public ClientCore {
   std::vector<std::string> calls;
   // What GetFOVForOrientation answers; -1 leaves the camera alone.
   float fieldOfView = -1;
+  // The client state's packet number at each camera tracking: it tells whether the state packet had gone.
+  std::vector<int16_t> trackedAtPacket;
 
   float GetFOVForOrientation(engine::ScreenOrientation) override {
     calls.push_back("GetFOVForOrientation");
@@ -60,10 +63,11 @@ class RecordingClient : public ClientCore {
   void UpdateInput() override { calls.push_back("UpdateInput"); }
   void UpdateCameraTracking(engine::GameObject*, engine::GameObject*) override {
     calls.push_back("UpdateCameraTracking");
+    trackedAtPacket.push_back(clientState->packetNumber);
   }
-  void EnablePlayerControls() override { calls.push_back("EnablePlayerControls"); }
-  void DisablePlayerControls() override { calls.push_back("DisablePlayerControls"); }
-  void EnableMouseLook(bool) override { calls.push_back("EnableMouseLook"); }
+  void EnablePlayerControls() override {}
+  void DisablePlayerControls() override {}
+  void EnableMouseLook(bool) override {}
 };
 
 // A server driver on the in-memory network that keeps what it receives; the core connects to it at start-up.
@@ -193,7 +197,6 @@ VANTREL_REFLECT(RecordingClient) {}
 TEST_F(ClientCoreTest, IsASceneComponentWhoseStateAnswersBeforeAnyConnection) {
   auto* client = engine::GameObject::Create("Client")->AddComponent<RecordingClient>();
   created.emplace_back(client->gameObject());
-  EXPECT_EQ(RecordingClient::StaticType().base(), &ClientCore::StaticType());
   EXPECT_EQ(ClientCore::StaticType().base(), &ClientStats::StaticType());
 
   EXPECT_EQ(client->connectingStage, ConnectingStage::DownloadingConfig);
@@ -207,17 +210,37 @@ TEST_F(ClientCoreTest, IsASceneComponentWhoseStateAnswersBeforeAnyConnection) {
   EXPECT_FALSE(client->hasStarted());
   client->clientState->frameCount = 21;
   EXPECT_TRUE(client->hasStarted());
+}
 
-  ClientCore& core = *client;
-  EXPECT_EQ(core.GetFOVForOrientation(engine::ScreenOrientation::Portrait), -1);
-  core.UpdateInput();
-  core.UpdateCameraTracking(nullptr, nullptr);
-  core.EnablePlayerControls();
-  core.DisablePlayerControls();
-  core.EnableMouseLook(true);
-  EXPECT_EQ(client->calls,
-            (std::vector<std::string>{"GetFOVForOrientation", "UpdateInput", "UpdateCameraTracking",
-                                      "EnablePlayerControls", "DisablePlayerControls", "EnableMouseLook"}));
+TEST_F(ClientCoreTest, EachConnectedFrameCapturesInputThenTracksTheCamera) {
+  RecordingClient* core = MakeCore(MakeCamera());
+  core->fieldOfView = 60;  // the orientation settles on the first frame
+  StepUntilConnected(*core);
+  const auto frameCalls = [&] {
+    core->calls.clear();
+    core->trackedAtPacket.clear();
+    Step();
+    return core->calls;
+  };
+  using Calls = std::vector<std::string>;
+  EXPECT_EQ(frameCalls(), Calls{"UpdateInput"}) << "no camera to track before the handshake";
+
+  core->clientState->handshakeStage = HandshakeStage::Completed;
+  core->clientState->avatarID = 0;
+  core->sceneState->timeLastServerStateReceived = 1e6f;
+  EXPECT_EQ(frameCalls(), (Calls{"UpdateInput", "UpdateCameraTracking"}));
+  const int16_t sent = core->clientState->packetNumber;
+  EXPECT_EQ(core->trackedAtPacket, std::vector<int16_t>{sent}) << "tracked after the state packet";
+
+  // An avatar more than ten units away has the camera brought to it before the pose is sent.
+  GameObject* avatar = GameObject::Create("Avatar");
+  created.emplace_back(avatar);
+  avatar->transform()->SetPosition({0, 0, 11});
+  core->clientState->objAvatar = avatar;
+  EXPECT_EQ(frameCalls(), (Calls{"UpdateInput", "UpdateCameraTracking", "UpdateCameraTracking"}));
+  EXPECT_EQ(core->trackedAtPacket, (std::vector<int16_t>{sent, static_cast<int16_t>(sent + 1)}));
+  avatar->transform()->SetPosition({0, 0, 9});
+  EXPECT_EQ(frameCalls(), (Calls{"UpdateInput", "UpdateCameraTracking"}));
 }
 
 TEST_F(ClientCoreTest, CreationMarksAClientAndReportsLeftoversOfAPreviousScene) {
@@ -298,6 +321,9 @@ TEST_F(ClientCoreTest, AConfiguredRegionAndServerConnectAtStartUpAndShowTheTitle
   EXPECT_EQ(core->connectingStage, ConnectingStage::ConnectingToServer);
   EXPECT_EQ(core->regionRaceCount, -1) << "no hub race";
   EXPECT_TRUE(log.Contains("Connecting to: " + ServerConfig::configData.serverIP + ":7000"));
+  // No server list was fetched and no hub contacted: no server-list lines.
+  EXPECT_EQ(HUDUI::chatMessages,
+            std::vector<std::string>{"Connecting over UDP to " + ServerConfig::configData.serverIP + ":7000..."});
   ASSERT_TRUE(core->isInitialised());
   ASSERT_NE(core->sceneState, nullptr);
   EXPECT_EQ(SceneState::instance, core->sceneState.get());

@@ -279,15 +279,31 @@ TEST_F(NetworkClientTest, SecureAttemptsVerifyTheServerAgainstTheClientCA) {
   EXPECT_FALSE(log.Contains("ClientCA: "));
 }
 
-TEST_F(NetworkClientTest, FirstAttemptReportsTheServerListAge) {
-  RegionConfig::hasEverDownloaded = true;
+TEST_F(NetworkClientTest, FirstAttemptReportsTheServerListUnlessNoneWasFetchedForAServerGivenDirectly) {
+  struct Case {
+    bool hubList;
+    bool serverGivenDirectly;
+    std::vector<std::string> chat;
+  };
+  const std::string connecting = "Connecting over UDP to 10.0.0.5:7000...";
+  const Case cases[] = {
+      {true, true, {"Last fetched Server List 88 secs ago", "...from http://10.1.1.1:7300", connecting}},
+      {false, false, {"FAILED to fetch Server List", "...from http://10.1.1.1:7300", connecting}},
+      // Nothing was fetched, and the home hub was never contacted.
+      {false, true, {connecting}},
+  };
   RegionConfig::lastDownloadTime = 12.5f;
   RegionConfig::homeServer = "http://10.1.1.1:7300";
   clock.Set(100.9);  // 88.4 s later: whole seconds
-  NetworkClient client(&clock);
-  client.Connect(Server, BasePort);
-  EXPECT_EQ(Chat(), (std::vector<std::string>{"Last fetched Server List 88 secs ago", "...from http://10.1.1.1:7300",
-                                              "Connecting over UDP to 10.0.0.5:7000..."}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hubList ? "hub list" : "no hub list") + (c.serverGivenDirectly ? ", direct" : ""));
+    HUDUI::ClearChatMessages();
+    RegionConfig::hasEverDownloaded = c.hubList;
+    NetworkClient client(&clock);
+    client.serverGivenDirectly = c.serverGivenDirectly;
+    client.Connect(Server, BasePort);
+    EXPECT_EQ(Chat(), c.chat);
+  }
 }
 
 TEST_F(NetworkClientTest, EmptyAddressGoesToLoopback) {

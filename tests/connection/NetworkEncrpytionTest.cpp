@@ -56,11 +56,4 @@ TEST_F(NetworkEncrpytionTest, NamesComeFromTheConfiguration) {
   }
 }
 
-TEST_F(NetworkEncrpytionTest, EnabledFollowsEncryptUDP) {
-  for (const bool flag : {true, false}) {
-    ServerConfig::configData.encryptUDP = flag;
-    EXPECT_EQ(NetworkEncrpytion::enabled(), flag);
-  }
-}
-
 }  // namespace

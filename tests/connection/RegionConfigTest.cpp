@@ -155,7 +155,11 @@ TEST(ServerListTest, ARowFillsTheConfigurationByItsHeaderNames) {
       {"serverPort", "65533", [](ConfigData&) {}, "Failed to parse serverPort 65533"},
       {"serverPort", "port", [](ConfigData&) {}, "Failed to parse serverPort port"},
       {"fps", "30.9", [](ConfigData& c) { c.serverFrameRate = 30; }, nullptr},
+      {"fps", "120", [](ConfigData& c) { c.serverFrameRate = 120; }, nullptr},
       {"fps", "0", [](ConfigData&) {}, "Failed to parse serverFPS 0"},
+      // Beyond what the client follows; a huge rate also sized the statistics lists by gigabytes.
+      {"fps", "120.5", [](ConfigData&) {}, "Failed to parse serverFPS 120.5"},
+      {"fps", "1e9", [](ConfigData&) {}, "Failed to parse serverFPS 1e9"},
       {"fps", "fast", [](ConfigData&) {}, "Failed to parse serverFPS fast"},
       {"playersMax", "-3", [](ConfigData& c) { c.maxPlayers = -3; }, nullptr},
       {"playersMax", "40000", [](ConfigData&) {}, "Failed to parse playersMax 40000"},

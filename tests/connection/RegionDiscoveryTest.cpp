@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -332,6 +333,8 @@ TEST_F(RegionDiscoveryTest, AConfiguredRegionFetchesOnlyItsListFromTheHomeHub) {
   EXPECT_FALSE(client->goRegionConfig);
   EXPECT_EQ(home.requests().size(), 1u);
   for (const std::string& line : HUDUI::chatMessages) EXPECT_FALSE(line.starts_with("Region: ")) << "no race";
+  // The server came from a list: the connect lines name where that list was fetched.
+  EXPECT_EQ(std::ranges::count(HUDUI::chatMessages, "...from " + home.Url("")), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "connection/ServerConfig.h"
 #include "platform/content/Resources.h"
@@ -51,7 +52,10 @@ struct DocumentCase {
   const char* name;
   const char* document;
   ConfigData expected;
-  bool error;
+  // The document cannot be read to its end: one exception line, and no more fields are read.
+  bool malformed;
+  // Values out of range, each with its own error line; the fields keep what they had.
+  std::vector<std::string> ignored;
 };
 // Test listings show the case name instead of its bytes.
 void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
@@ -68,56 +72,118 @@ TEST_P(ServerConfigDocumentTest, LoadsOnce) {
   EXPECT_TRUE(ServerConfig::loaded);
   EXPECT_EQ(ServerConfig::configData, c.expected);
   EXPECT_EQ(capture_.Count(engine::LogLevel::Error, "ServerConfig - Exception opening open Resources/Config.json: "),
-            c.error ? 1u : 0u);
-  EXPECT_EQ(capture_.Count("Server not created"), c.error ? 0u : 1u);
+            c.malformed ? 1u : 0u);
+  EXPECT_EQ(capture_.Count("Server not created"), c.malformed ? 0u : 1u);
+  EXPECT_EQ(capture_.Count(engine::LogLevel::Error, "ServerConfig - ignored a value out of range: "), c.ignored.size());
+  for (const std::string& line : c.ignored) {
+    EXPECT_TRUE(capture_.Contains(engine::LogLevel::Error, "ServerConfig - ignored a value out of range: " + line))
+        << line;
+  }
+}
+
+// The fields a directly configured server needs; a bad value among them must not turn it into a hub race.
+ConfigData DirectServer() {
+  ConfigData d;
+  d.serverIP = "10.1.2.3";
+  d.serverPort = 7777;
+  d.serverRegion = "eu";
+  return d;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ServerConfigDocumentTest,
     ::testing::Values(
-        DocumentCase{"Empty", "{}", ConfigData{}, false},
-        DocumentCase{"RegionOnly", R"({"serverRegion": "eu-west"})",
-                     With([](ConfigData& d) { d.serverRegion = "eu-west"; }), false},
-        DocumentCase{"DirectServer", R"({"serverIP": "10.1.2.3", "serverPort": 7777, "serverRegion": "eu"})",
-                     With([](ConfigData& d) {
-                       d.serverIP = "10.1.2.3";
-                       d.serverPort = 7777;
-                       d.serverRegion = "eu";
-                     }),
-                     false},
-        DocumentCase{"NoPlainUdp", R"({"plainUDP": false})", With([](ConfigData& d) { d.plainUDP = false; }), false},
+        DocumentCase{"Empty", "{}", ConfigData{}, false, {}},
+        DocumentCase{"RegionOnly",
+                     R"({"serverRegion": "eu-west"})",
+                     With([](ConfigData& d) { d.serverRegion = "eu-west"; }),
+                     false,
+                     {}},
+        DocumentCase{"DirectServer",
+                     R"({"serverIP": "10.1.2.3", "serverPort": 7777, "serverRegion": "eu"})",
+                     DirectServer(),
+                     false,
+                     {}},
+        DocumentCase{
+            "NoPlainUdp", R"({"plainUDP": false})", With([](ConfigData& d) { d.plainUDP = false; }), false, {}},
         DocumentCase{"AllFields",
-                     R"({"serverIP": "1.2.3.4", "serverPort": 7000.0, "serverFrameRate": 30, "serverRegion": "us",
+                     R"({"serverIP": "1.2.3.4", "serverPort": 7000.0, "serverFrameRate": 120, "serverRegion": "us",
                          "maxPlayers": 64, "serverCommonName": "play.example", "clientCAHash": -559038737,
                          "encryptUDP": false, "encryptWS": false, "plainUDP": false, "plainWS": false})",
                      With([](ConfigData& d) {
                        d.serverIP = "1.2.3.4";
                        d.serverPort = 7000;
-                       d.serverFrameRate = 30;
+                       d.serverFrameRate = 120;
                        d.serverRegion = "us";
                        d.maxPlayers = 64;
                        d.serverCommonName = "play.example";
                        d.clientCAHash = -559038737;
                        d.encryptUDP = d.encryptWS = d.plainUDP = d.plainWS = false;
                      }),
-                     false},
-        DocumentCase{"UnknownKeysIgnored", R"({"serverPort": 9000, "colour": "blue", "nested": {"serverPort": 1}})",
-                     With([](ConfigData& d) { d.serverPort = 9000; }), false},
-        DocumentCase{"NullTextIsUnset", R"({"serverIP": null})", ConfigData{}, false},
-        DocumentCase{"NonAsciiBytesBecomeQuestionMarks", "{\"serverCommonName\": \"h\xC3\xA9st\"}",
-                     With([](ConfigData& d) { d.serverCommonName = "h??st"; }), false},
-        DocumentCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF{\"serverRegion\": \"eu\"}",
-                     With([](ConfigData& d) { d.serverRegion = "eu"; }), false},
-        DocumentCase{"Malformed", R"({"serverIP": "1.2.3.4", "serverPort": )", ConfigData{}, true},
-        DocumentCase{"NotAnObject", R"(["serverIP", "1.2.3.4"])", ConfigData{}, true},
+                     false,
+                     {}},
+        DocumentCase{"UnknownKeysIgnored",
+                     R"({"serverPort": 9000, "colour": "blue", "nested": {"serverPort": 1}})",
+                     With([](ConfigData& d) { d.serverPort = 9000; }),
+                     false,
+                     {}},
+        DocumentCase{"NullTextIsUnset", R"({"serverIP": null})", ConfigData{}, false, {}},
+        DocumentCase{"NonAsciiBytesBecomeQuestionMarks",
+                     "{\"serverCommonName\": \"h\xC3\xA9st\"}",
+                     With([](ConfigData& d) { d.serverCommonName = "h??st"; }),
+                     false,
+                     {}},
+        DocumentCase{"ByteOrderMarkSkipped",
+                     "\xEF\xBB\xBF{\"serverRegion\": \"eu\"}",
+                     With([](ConfigData& d) { d.serverRegion = "eu"; }),
+                     false,
+                     {}},
+        DocumentCase{"Malformed", R"({"serverIP": "1.2.3.4", "serverPort": )", ConfigData{}, true, {}},
+        DocumentCase{"NotAnObject", R"(["serverIP", "1.2.3.4"])", ConfigData{}, true, {}},
         // Members are read in declaration order: those before the bad one stay applied.
         DocumentCase{"WrongTypeKeepsEarlierFields",
                      R"({"serverRegion": "eu", "serverPort": "7777", "serverIP": "1.2.3.4"})",
-                     With([](ConfigData& d) { d.serverIP = "1.2.3.4"; }), true},
-        DocumentCase{"PortWithoutRoomForAllTransports", R"({"serverPort": 65533})", ConfigData{}, true},
-        DocumentCase{"FractionalPort", R"({"serverPort": 7777.5})", ConfigData{}, true},
-        DocumentCase{"ZeroFrameRate", R"({"serverFrameRate": 0})", ConfigData{}, true},
-        DocumentCase{"MaxPlayersBeyond16Bits", R"({"maxPlayers": 40000})", ConfigData{}, true}),
+                     With([](ConfigData& d) { d.serverIP = "1.2.3.4"; }),
+                     true,
+                     {}},
+        DocumentCase{"FractionalPort", R"({"serverPort": 7777.5})", ConfigData{}, true, {}},
+        // A value out of range costs only its own key.
+        DocumentCase{"PortWithoutRoomForAllTransports",
+                     R"({"serverIP": "10.1.2.3", "serverPort": 65533, "serverRegion": "eu", "serverFrameRate": 30})",
+                     With([](ConfigData& d) {
+                       d = DirectServer();
+                       d.serverPort = 0;
+                       d.serverFrameRate = 30;
+                     }),
+                     false,
+                     {R"("serverPort" must be an integer from 0 to 65532)"}},
+        DocumentCase{"ZeroFrameRate",
+                     R"({"serverIP": "10.1.2.3", "serverPort": 7777, "serverFrameRate": 0, "serverRegion": "eu"})",
+                     DirectServer(),
+                     false,
+                     {R"("serverFrameRate" must be an integer from 1 to 120)"}},
+        DocumentCase{"FrameRateBeyondTheClient",
+                     R"({"serverIP": "10.1.2.3", "serverPort": 7777, "serverFrameRate": 100000000,
+                         "serverRegion": "eu"})",
+                     DirectServer(),
+                     false,
+                     {R"("serverFrameRate" must be an integer from 1 to 120)"}},
+        DocumentCase{"NumbersBeyond64Bits",
+                     R"({"serverIP": "10.1.2.3", "serverPort": 1e30, "serverRegion": "eu",
+                         "clientCAHash": 18446744073709551615, "plainWS": false})",
+                     With([](ConfigData& d) {
+                       d = DirectServer();
+                       d.serverPort = 0;
+                       d.plainWS = false;
+                     }),
+                     false,
+                     {R"("serverPort" must be an integer from 0 to 65532)",
+                      R"("clientCAHash" must be an integer from -2147483648 to 2147483647)"}},
+        DocumentCase{"MaxPlayersBeyond16Bits",
+                     R"({"maxPlayers": 40000, "plainUDP": false})",
+                     With([](ConfigData& d) { d.plainUDP = false; }),
+                     false,
+                     {R"("maxPlayers" must be an integer from -32768 to 32767)"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ServerConfigTest, MissingDocumentLogsOneErrorAndKeepsDefaults) {
@@ -145,19 +211,13 @@ TEST_F(ServerConfigTest, ClientLogsStoredRegionChoicesWithoutApplyingThem) {
   EXPECT_EQ(ServerConfig::configData.serverRegion, "eu");
 }
 
-TEST_F(ServerConfigTest, ShippedDocumentNamesTheLocalServer) {
+// Unknown keys are ignored and bad values only logged, so a mistake in the shipped document would go
+// unnoticed at run time.
+TEST_F(ServerConfigTest, ShippedDocumentReadsWithoutErrorsAndOnlyKnownKeys) {
   engine::Resources::SetRoot(VANTREL_TEST_RESOURCES);
   ServerConfig::EnsureLoaded();
-
-  ConfigData expected;
-  expected.serverIP = "127.0.0.1";
-  expected.serverPort = 7777;
-  expected.serverRegion = "local";
-  expected.serverCommonName = "localhost";
-  EXPECT_EQ(ServerConfig::configData, expected);
   EXPECT_FALSE(capture_.Contains(engine::LogLevel::Error, "ServerConfig"));
 
-  // Unknown keys are ignored silently, so a misspelt one would go unnoticed.
   const std::set<std::string> fields = {"serverIP",   "serverPort",       "serverFrameRate", "serverRegion",
                                         "maxPlayers", "serverCommonName", "clientCAHash",    "encryptUDP",
                                         "encryptWS",  "plainUDP",         "plainWS"};

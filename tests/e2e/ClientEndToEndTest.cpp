@@ -155,10 +155,18 @@ class ClientEndToEndTest : public ::testing::Test {
   std::unique_ptr<DevServerProcess> client_ = std::make_unique<DevServerProcess>();
 };
 
-class ClientTransportTest : public ClientEndToEndTest, public ::testing::WithParamInterface<const char*> {};
+struct Transport {
+  const char* name;
+  // Above the base port.
+  int portOffset;
+};
+
+void PrintTo(const Transport& transport, std::ostream* out) { *out << transport.name; }
+
+class ClientTransportTest : public ClientEndToEndTest, public ::testing::WithParamInterface<Transport> {};
 
 TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
-  const std::string transport = GetParam();
+  const std::string transport = GetParam().name;
   StartServer();
   StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--transport", transport, "--join", "player",
                "--autoplay"});
@@ -172,6 +180,14 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
   ASSERT_TRUE(join);
   EXPECT_TRUE(Contains(*join, "via=" + transport)) << *join;
   EXPECT_TRUE(Contains(*join, "as=player")) << *join;
+
+  // Every console line is printed, so what the first frames wrote can be read back in full.
+  const std::string connected = "console Connected to 127.0.0.1:" + std::to_string(server.port + GetParam().portOffset);
+  EXPECT_TRUE(WaitForPrefix(client(), connected, 0, 0, nullptr)) << "no \"" << connected << "\"";
+  EXPECT_FALSE(WaitForPrefix(client(), "console Analytics not initialized", 0));
+  // A server given directly, no hub list fetched: no lines about a server list.
+  EXPECT_FALSE(WaitForPrefix(client(), "chat FAILED to fetch Server List", 0));
+  EXPECT_FALSE(WaitForPrefix(client(), "chat ...from ", 0));
 
   // Said now, heard while the avatar walks.
   const std::string text = "hello over " + transport;
@@ -195,8 +211,10 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
   StopClientCleanly();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTransport, ClientTransportTest, ::testing::Values("udp", "dtls", "ws", "wss"),
-                         [](const auto& p) { return std::string(p.param); });
+INSTANTIATE_TEST_SUITE_P(EveryTransport, ClientTransportTest,
+                         ::testing::Values(Transport{"udp", 0}, Transport{"dtls", 1}, Transport{"ws", 2},
+                                           Transport{"wss", 3}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ClientEndToEndTest, BadOptionsEndWithStatusTwoAndAReason) {
   const std::vector<std::vector<std::string>> cases{{"--server", "nowhere"},

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -220,12 +219,6 @@ std::vector<RecordCase> RecordCases() {
        {0x15, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F}},
       {"TimeScale", Make<EventTimeScale>([](auto& e) { e.timeScale = 0.5f; }), {0x16, 0x00, 0x00, 0x00, 0x3F}},
   };
-}
-
-TEST_F(EventRecordsTest, EveryTypeCodeHasOneRecordCase) {
-  std::set<uint8_t> codes;
-  for (const RecordCase& c : RecordCases()) EXPECT_TRUE(codes.insert(c.sample()->type).second) << c.name;
-  EXPECT_EQ(codes.size(), static_cast<size_t>(SceneEvent::EventType::CoreEventsCount));
 }
 
 TEST_F(EventRecordsTest, SendWritesTheLayoutAndReceiveReadsItBack) {

@@ -1,21 +1,25 @@
-// The shipped "Client" scene: it builds without content errors and hands the client behaviour what it
-// expects to find (both camera rigs with their brains and look providers, the touch-screen display).
+// The shipped "Client" scene: it builds without content errors, starts the analytics service, and hands
+// the client behaviour what it expects to find (both camera rigs with their brains and look providers, the
+// touch-screen display).
 
 #include <gtest/gtest.h>
 
 #include "GameTypes.h"
 #include "connection/ServerConfig.h"
+#include "diagnostics/ClientAnalytics.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/services/Application.h"
 #include "presentation/ClientBehaviour.h"
 #include "presentation/TouchScreenUI.h"
 #include "presentation/hud/HUDUI.h"
 #include "presentation/input/CombinedLookInputProvider.h"
 #include "support/EngineFixture.h"
 #include "support/ReceiverStatics.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,7 +34,16 @@ class ClientSceneTest : public test_support::EngineTest {
     ServerConfig::configData.serverRegion = "direct";
     ServerConfig::configData.serverIP = "127.0.0.1";
     ServerConfig::configData.serverPort = 1;
+    // The local analytics service writes into the data folder.
+    engine::Application::SetPersistentDataPath(dir.path());
+    ClientAnalytics::ResetStatics();
   }
+  ~ClientSceneTest() override {
+    ClientAnalytics::ResetStatics();
+    engine::Application::ResetStatics();
+  }
+
+  test_support::TempDir dir;
 };
 
 TEST_F(ClientSceneTest, BuildsWithoutContentErrorsAndWiresTheRigs) {
@@ -51,6 +64,15 @@ TEST_F(ClientSceneTest, BuildsWithoutContentErrorsAndWiresTheRigs) {
   }
   EXPECT_NE(client->touchScreenUI.get(), nullptr);
   EXPECT_NE(client->hudUI.get(), nullptr);
+}
+
+// Without it every connection event only prints "Analytics not initialized, skipping ..." on the console.
+TEST_F(ClientSceneTest, StartsTheAnalyticsService) {
+  engine::SceneManager::LoadScene("Client");
+  Frames(2);
+  EXPECT_TRUE(ClientAnalytics::analyticsInitialized);
+  ClientAnalytics::EventConnectionEstablished();
+  EXPECT_FALSE(log.Contains("Analytics not initialized"));
 }
 
 }  // namespace
