@@ -187,14 +187,19 @@ void NetworkClient::Update() {
   reader = PacketReader();
 }
 
-bool NetworkClient::BeginSend(transport::NetworkPipeline pipeline) {
+bool NetworkClient::BeginSend(transport::NetworkPipeline pipeline) { return OpenWriter(pipeline, false); }
+
+bool NetworkClient::TryBeginSend(transport::NetworkPipeline pipeline) { return OpenWriter(pipeline, true); }
+
+bool NetworkClient::OpenWriter(transport::NetworkPipeline pipeline, bool quietWhenFull) {
   // A message begun and never ended is dropped rather than left holding the driver's buffer.
   if (networkDriver && sendBuffer_.handle != 0) networkDriver->AbortSend(sendBuffer_);
   writer = PacketWriter();
   const int status = networkDriver ? networkDriver->BeginSend(pipeline, networkConnection, sendBuffer_)
                                    : static_cast<int>(transport::StatusCode::NetworkIdMismatch);
   if (status != static_cast<int>(transport::StatusCode::Success)) {
-    ClientCore::ConsoleMessage("BeginSend error code " + StatusName(status));
+    const bool full = status == static_cast<int>(transport::StatusCode::NetworkSendQueueFull);
+    if (!(quietWhenFull && full)) ClientCore::ConsoleMessage("BeginSend error code " + StatusName(status));
     return false;
   }
   writer = PacketWriter(sendBuffer_.data);

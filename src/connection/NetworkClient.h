@@ -61,6 +61,9 @@ class NetworkClient {
   void Update();
   // Opens `writer` for one message on `pipeline`; false (with a console line) when the transport refuses.
   bool BeginSend(engine::transport::NetworkPipeline pipeline);
+  // BeginSend for a caller that has another way to send: a full send queue or reliable window is no
+  // error then, and gives false without a console line.
+  bool TryBeginSend(engine::transport::NetworkPipeline pipeline);
   // Sends what `writer` holds and empties it; false (with a console line) when the transport refuses.
   bool EndSend();
   void OnDestroy();
@@ -91,6 +94,8 @@ class NetworkClient {
   bool serverGivenDirectly = false;
 
  private:
+  // BeginSend's work; `quietWhenFull` leaves a full queue or window unreported.
+  bool OpenWriter(engine::transport::NetworkPipeline pipeline, bool quietWhenFull);
   TransportKind ChooseTransport();
   void PrintServerListLines() const;
   void TryConnect();

@@ -91,6 +91,12 @@ void SetNameTagActive(engine::GameObject* avatar, bool active) {
   }
 }
 
+// The most a state packet takes before its event block: the header, the settings block, the lossless
+// camera, the field-of-view block and the input block with both triggers and a touch.
+constexpr size_t kLargestStateBeforeEvents = 5 + 12 + 24 + 4 + 9;
+// The event block's count is one byte.
+constexpr size_t kMaxEventsPerPacket = 255;
+
 // 16-bit code of one axis of the world box; an empty axis (no world size yet) is sent as 0.
 uint16_t PackWorldAxis(float value, float min, float max) {
   if (min == max) return 0;
@@ -279,15 +285,18 @@ void ClientState::OnClientSendState(NetworkClient& networkClient) {
   }
   if (networkClient.networkClientState() != NetworkClientState::Connected) return;
   const double started = engine::Time::realtimeSinceStartup();
-  if (networkClient.BeginSend(engine::transport::NetworkPipeline::Null())) {
-    WriteState(networkClient.writer, SendsGlobalSettings(ClientCore::devMode));
+  // Every client event is a command or a change the server must hear of, so a packet that carries events
+  // goes on the reliable pipeline. While its window is full the packet goes unreliably without them.
+  const bool reliable = !clientEvents.empty() && networkClient.TryBeginSend(networkClient.pipelineReliable);
+  if (reliable || networkClient.BeginSend(engine::transport::NetworkPipeline::Null())) {
+    WriteState(networkClient.writer, SendsGlobalSettings(ClientCore::devMode), reliable);
     networkClient.EndSend();
     if (!ClientCore::swarm && networkClient.networkDriver) networkClient.networkDriver->FlushSend();
   }
   ClientStats::timeNetSend = static_cast<float>(engine::Time::realtimeSinceStartup() - started);
 }
 
-void ClientState::WriteState(PacketWriter& writer, bool allowSettings) {
+void ClientState::WriteState(PacketWriter& writer, bool allowSettings, bool allowEvents) {
   if (packetNumber == MaxPacketNumber) {
     packetNumber = 1;
     if (lastPacketFOVAspectChanged > 0) lastPacketFOVAspectChanged = 1;
@@ -304,12 +313,12 @@ void ClientState::WriteState(PacketWriter& writer, bool allowSettings) {
   writer.WriteByte(BitPacker::Pack8(clientRoundTripTime, 0.0f, MaxForecastTime));
 
   const bool sendFOVAspect = hasFOVOrAspectChanged();
-  const bool sendEvents = !clientEvents.empty();
+  const size_t eventCount = allowEvents ? EventsThatFit(writer.Capacity()) : 0;
   const bool sendSettings = allowSettings && globalSettingsChanged;
   uint8_t flags = 0;
   if (compressionDeltaRefresh) flags |= StateFlag_DeltaRefresh;
   if (sendFOVAspect) flags |= StateFlag_FOVAspect;
-  if (sendEvents) flags |= StateFlag_Events;
+  if (eventCount > 0) flags |= StateFlag_Events;
   if (sendSettings) flags |= StateFlag_Settings;
   writer.WriteByte(flags);
   compressionDeltaRefresh = false;
@@ -318,14 +327,26 @@ void ClientState::WriteState(PacketWriter& writer, bool allowSettings) {
   SendCameraPosRot(writer);
   if (sendFOVAspect) SendCameraFOVAspect(writer);
   inputState.Send(writer);
-  if (sendEvents) {
-    // The count is one byte: a count taken modulo 256 would leave records the server cannot frame, so
-    // beyond 255 the rest wait for the next packet.
-    const size_t count = std::min<size_t>(clientEvents.size(), 255);
-    writer.WriteByte(static_cast<uint8_t>(count));
-    for (size_t i = 0; i < count; ++i) clientEvents[i]->Send(writer);
-    clientEvents.erase(clientEvents.begin(), clientEvents.begin() + static_cast<std::ptrdiff_t>(count));
+  if (eventCount > 0) {
+    writer.WriteByte(static_cast<uint8_t>(eventCount));
+    for (size_t i = 0; i < eventCount; ++i) clientEvents[i]->Send(writer);
+    clientEvents.erase(clientEvents.begin(), clientEvents.begin() + static_cast<std::ptrdiff_t>(eventCount));
   }
+}
+
+size_t ClientState::EventsThatFit(size_t capacity) const {
+  // A record cut short would cost the server the whole packet, and a count taken modulo 256 would leave
+  // records it cannot frame: what does not fit waits for the next packet.
+  if (capacity <= kLargestStateBeforeEvents + 1) return 0;
+  size_t room = capacity - kLargestStateBeforeEvents - 1;
+  size_t count = 0;
+  for (const auto& e : clientEvents) {
+    const auto size = static_cast<size_t>(std::max(e->GetDataSize(), 0));
+    if (count == kMaxEventsPerPacket || size > room) break;
+    room -= size;
+    ++count;
+  }
+  return count;
 }
 
 void ClientState::SendCameraPosRot(PacketWriter& writer) const {

@@ -7,6 +7,7 @@
 // The packet bodies are written by WriteHello / WriteState into any PacketWriter, so the same code
 // serves the transport (OnClientSendHello / OnClientSendState) and offline encoders.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -126,6 +127,7 @@ class ClientState {
   engine::Ref<engine::GameObject> objAvatar;
   engine::Ref<engine::GameObject> objClientCamera;
   engine::Ref<engine::Camera> cameraClient;
+  // Recorded as asked; every queued event goes on the reliable pipeline whatever it says (OnClientSendState).
   bool eventsRequiresReliable = false;
   bool eventsAlreadySent = false;
   bool first_send = true;
@@ -168,11 +170,13 @@ class ClientState {
   void OnClientSendHello(NetworkClient& networkClient);
   // Sends the state packet, with the tuning settings when developer mode allows them
   // (SendsGlobalSettings), flushes it unless in swarm mode, and records the real time it took as
-  // ClientStats::timeNetSend.
+  // ClientStats::timeNetSend. A packet that carries events goes on the reliable pipeline; while that
+  // pipeline's window is full the packet goes unreliably without them and they wait.
   void OnClientSendState(NetworkClient& networkClient);
   void WriteHello(PacketWriter& writer, const HelloParameters& parameters);
-  // The state packet body; the settings block only when `allowSettings` and the settings changed.
-  void WriteState(PacketWriter& writer, bool allowSettings);
+  // The state packet body; the settings block only when `allowSettings` and the settings changed; the
+  // queued events that fit the writer unless `allowEvents` is false (the rest stay queued).
+  void WriteState(PacketWriter& writer, bool allowSettings, bool allowEvents = true);
   void SendCameraPosRot(PacketWriter& writer) const;
   bool hasFOVOrAspectChanged() const;
   void SendCameraFOVAspect(PacketWriter& writer);
@@ -185,6 +189,8 @@ class ClientState {
   static void ResetStatics();
 
  private:
+  // How many queued events, from the front, a state packet written into `capacity` bytes carries.
+  size_t EventsThatFit(size_t capacity) const;
   // The camera's current values; the last sent ones while there is no camera.
   float CurrentFOV() const;
   float CurrentAspect() const;

@@ -93,7 +93,8 @@ void ClientSession::OnMessage(std::span<const uint8_t> data, transport::NetworkP
                               SessionServices& services, double now) {
   // A refused client keeps saying hello until our terminal stage reaches it; nothing it says matters now.
   if (phase_ == SessionPhase::Closing || phase_ == SessionPhase::Closed) return;
-  if (pipeline != transport::NetworkPipeline::Null()) {
+  // A client sends on the unpipelined channel, and a state packet that carries events on the reliable one.
+  if (pipeline != transport::NetworkPipeline::Null() && pipeline != link_.reliable) {
     Drop(SessionDrop::WrongPipeline);
     return;
   }
@@ -364,10 +365,16 @@ void ClientSession::SendState(StatePacketEncoder& encoder, SessionServices& serv
   frame.events = packetEvents_;
   frame.replaced = pendingReplaced_;
 
+  // Every event changes something that lasts, so a packet that carries events goes on the reliable
+  // pipeline (its message is a little smaller, and the encoder sizes the packet for it). While that
+  // pipeline's window is full the packet goes unreliably without them and they wait.
+  constexpr auto kSuccess = static_cast<int>(transport::StatusCode::Success);
   size_t eventsSent = 0;
   transport::SendBuffer buffer;
-  if (link_.driver->BeginSend(transport::NetworkPipeline::Null(), link_.connection, buffer) ==
-      static_cast<int>(transport::StatusCode::Success)) {
+  const bool reliable =
+      !packetEvents_.empty() && link_.driver->BeginSend(link_.reliable, link_.connection, buffer) == kSuccess;
+  if (!reliable) frame.events = {};
+  if (reliable || link_.driver->BeginSend(transport::NetworkPipeline::Null(), link_.connection, buffer) == kSuccess) {
     const StatePacketResult result = encoder.Encode(frame, view, world.Objects(), encoding_, buffer.data);
     buffer.length = result.bytes;
     if (result.bytes > 0 && link_.driver->EndSend(buffer) > 0) {

@@ -4,7 +4,8 @@
 //   hello            -> refuse (stage 9 version, 10 full) or accept: player id, avatar slot, handshake
 //   handshake        -> stages 0-5 in batches on the handshake pipeline, back to back as the reliable
 //                       window allows; a restart request starts them over
-//   first state pkt  -> playing: one state packet per server frame on the unpipelined channel
+//   first state pkt  -> playing: one state packet per server frame, on the reliable pipeline when it
+//                       carries events, else on the unpipelined channel
 //   kick, shutdown   -> stage 12 or 11, then the connection ends after a short grace
 //
 // Packets that do not parse, or come at the wrong time, are counted by reason and dropped. What a
@@ -62,7 +63,7 @@ struct SessionServices {
 enum class SessionDrop : uint8_t {
   StateBeforeHandshake,  // a state packet while the handshake is still being sent
   HelloWhilePlaying,     // a plain hello after the handshake completed
-  WrongPipeline,         // clients send only on the unpipelined channel
+  WrongPipeline,         // clients send only on the unpipelined channel and the reliable pipeline
   LatePacket,            // a state packet older than one already applied (its events still count)
   BacklogFull,           // an event record dropped because the client's backlog was full
   Count,

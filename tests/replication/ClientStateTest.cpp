@@ -524,6 +524,39 @@ TEST_F(ClientStateTest, EventBlockOfALongQueueCarriesAtMost255) {
   EXPECT_TRUE(state.clientEvents.empty());
 }
 
+// A reliable message holds 1,382 bytes: a record cut short there would cost the server the whole
+// packet, so the events that do not fit wait, whole, for the next one.
+TEST_F(ClientStateTest, EventBlockTakesOnlyTheEventsThatFitTheWriter) {
+  constexpr size_t kReliableMessage = 1382;
+  constexpr size_t kChatRecord = 1 + 1 + 255;
+  AttachCamera();
+  for (int i = 0; i < 8; ++i) {
+    auto chat = std::make_unique<EventChatMessage>();
+    chat->message = std::string(255, static_cast<char>('a' + i));
+    state.AddClientEvent(std::move(chat), false);
+  }
+
+  std::vector<size_t> carried;
+  while (!state.clientEvents.empty() && carried.size() < 3) {
+    std::array<uint8_t, kReliableMessage> buffer{};
+    PacketWriter writer(buffer);
+    state.WriteState(writer, false);
+    EXPECT_FALSE(writer.HasFailedWrites());
+    ASSERT_EQ(buffer[kFlags], ClientState::StateFlag_Events);
+    carried.push_back(buffer[kSmallestStatePacket]);
+    EXPECT_EQ(writer.Length(), kSmallestStatePacket + 1 + carried.back() * kChatRecord);
+    EXPECT_EQ(buffer[kSmallestStatePacket + 3], 'a' + (carried.size() == 1 ? 0 : carried[0])) << "in order";
+  }
+  EXPECT_EQ(carried, (std::vector<size_t>{5, 3}));
+
+  state.AddClientEvent(std::make_unique<EventChatMessage>(), false);
+  std::array<uint8_t, kSmallestStatePacket + 4> tiny{};
+  PacketWriter writer(tiny);
+  state.WriteState(writer, false);
+  EXPECT_EQ(tiny[kFlags], 0) << "no room for the block: no block, the event waits";
+  EXPECT_EQ(state.clientEvents.size(), 1u);
+}
+
 TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   state.gameTime = 12;
   state.packetNumber = 99;
