@@ -152,8 +152,9 @@ void ClientState::Reinitialise(int client_id) {
   packetNumber = 0;
   avatarID = -1;
   batchSentCount = 0;
-  // Packet numbers start over: a pending change would repeat the block until they climb to its old number.
+  // Packet numbers start over: a pending change or refresh would repeat until they climb to its old number.
   lastPacketFOVAspectChanged = 0;
+  lastPacketDeltaRefresh = 0;
   disconnectRequest = false;
   restartHandshakeRequest = false;
   playerState = PlayerState::Normal;
@@ -300,6 +301,7 @@ void ClientState::WriteState(PacketWriter& writer, bool allowSettings, bool allo
   if (packetNumber == MaxPacketNumber) {
     packetNumber = 1;
     if (lastPacketFOVAspectChanged > 0) lastPacketFOVAspectChanged = 1;
+    if (lastPacketDeltaRefresh > 0) lastPacketDeltaRefresh = 1;
   } else {
     ++packetNumber;
   }
@@ -315,13 +317,15 @@ void ClientState::WriteState(PacketWriter& writer, bool allowSettings, bool allo
   const bool sendFOVAspect = hasFOVOrAspectChanged();
   const size_t eventCount = allowEvents ? EventsThatFit(writer.Capacity()) : 0;
   const bool sendSettings = allowSettings && globalSettingsChanged;
+  // A new request is counted from this packet; a pending one repeats until the server echoes it.
+  if (compressionDeltaRefresh) lastPacketDeltaRefresh = packetNumber;
+  compressionDeltaRefresh = false;
   uint8_t flags = 0;
-  if (compressionDeltaRefresh) flags |= StateFlag_DeltaRefresh;
+  if (lastPacketDeltaRefresh > 0) flags |= StateFlag_DeltaRefresh;
   if (sendFOVAspect) flags |= StateFlag_FOVAspect;
   if (eventCount > 0) flags |= StateFlag_Events;
   if (sendSettings) flags |= StateFlag_Settings;
   writer.WriteByte(flags);
-  compressionDeltaRefresh = false;
 
   if (sendSettings) SendGlobalSettings(writer);
   SendCameraPosRot(writer);

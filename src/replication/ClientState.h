@@ -114,7 +114,7 @@ class ClientState {
   std::string nickName;
   bool disconnectRequest = false;
   bool restartHandshakeRequest = false;
-  // One-shot: cleared once the state packet has carried it.
+  // A new request for full values; the next state packet carries it and lastPacketDeltaRefresh takes over.
   bool compressionDeltaRefresh = false;
   PlayerState playerState = PlayerState::Normal;
   // Culling reported by the server.
@@ -136,6 +136,9 @@ class ClientState {
   // Number of the packet that carried the latest FOV or aspect change until the server echoes it; 0
   // once acknowledged.
   int16_t lastPacketFOVAspectChanged = 0;
+  // Number of the packet that carried the latest refresh request until the server echoes it; 0 once
+  // acknowledged. Until then every packet repeats the request, so a lost one cannot leave stale codes.
+  int16_t lastPacketDeltaRefresh = 0;
 
   bool doneHandshake() const { return handshakeStage == HandshakeStage::Completed; }
   void NextHandshakeStage();

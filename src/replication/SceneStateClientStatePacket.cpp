@@ -126,8 +126,11 @@ bool SceneStateClient::ReceiveStatePacket(PacketReader& reader, bool is_first_in
 
   packetNumber = reader.ReadShort();
   if (verbose) Debug::Log("packetNumber=" + std::to_string(packetNumber));
-  int16_t& fovAspectChanged = clientState->lastPacketFOVAspectChanged;
-  if (fovAspectChanged > 0 && fovAspectChanged <= packetNumber) fovAspectChanged = 0;
+  // Every packet from the one named on carried the change or the request: an echo at or above it means
+  // the server has it.
+  for (int16_t* pending : {&clientState->lastPacketFOVAspectChanged, &clientState->lastPacketDeltaRefresh}) {
+    if (*pending > 0 && *pending <= packetNumber) *pending = 0;
+  }
 
   const int32_t packetFrame = reader.ReadInt();
   if (verbose) Debug::Log("packetFrameCount=" + std::to_string(packetFrame));

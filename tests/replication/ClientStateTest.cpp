@@ -335,14 +335,17 @@ TEST_F(ClientStateTest, PacketNumberWrapsToOneAndMovesThePendingAcknowledgement)
   AttachCamera();
   state.packetNumber = ClientState::MaxPacketNumber - 1;
   state.lastPacketFOVAspectChanged = 32000;
+  state.lastPacketDeltaRefresh = 32100;
   EXPECT_EQ(I16(State(), 0), 32767);
 
   const Bytes wrapped = State();
   EXPECT_EQ(I16(wrapped, 0), 1);
   EXPECT_EQ(state.lastPacketFOVAspectChanged, 1);
-  EXPECT_EQ(wrapped[kFlags] & ClientState::StateFlag_FOVAspect, ClientState::StateFlag_FOVAspect);
+  EXPECT_EQ(state.lastPacketDeltaRefresh, 1);
+  EXPECT_EQ(wrapped[kFlags], ClientState::StateFlag_FOVAspect | ClientState::StateFlag_DeltaRefresh);
   EXPECT_EQ(I16(State(), 0), 2);
   EXPECT_EQ(state.lastPacketFOVAspectChanged, 1);
+  EXPECT_EQ(state.lastPacketDeltaRefresh, 1);
 
   state.disconnectRequest = true;
   EXPECT_EQ(I16(State(), 0), -1);
@@ -384,11 +387,21 @@ TEST_F(ClientStateTest, FOVAspectBlockRepeatsUntilAcknowledged) {
   EXPECT_EQ(acknowledged.size(), kSmallestStatePacket);
 }
 
-TEST_F(ClientStateTest, DeltaRefreshIsOneShot) {
+// A lost request would leave entries decoding against stale codes until the next reason for one.
+TEST_F(ClientStateTest, DeltaRefreshRepeatsUntilAcknowledged) {
   AttachCamera();
   state.compressionDeltaRefresh = true;
-  EXPECT_EQ(State()[kFlags], ClientState::StateFlag_DeltaRefresh);
-  EXPECT_FALSE(state.compressionDeltaRefresh);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(State()[kFlags], ClientState::StateFlag_DeltaRefresh);
+    EXPECT_FALSE(state.compressionDeltaRefresh);
+    EXPECT_EQ(state.lastPacketDeltaRefresh, 1) << "the packet that carried the request";
+  }
+
+  state.compressionDeltaRefresh = true;  // a new reason before the acknowledgement moves the number
+  State();
+  EXPECT_EQ(state.lastPacketDeltaRefresh, 4);
+
+  state.lastPacketDeltaRefresh = 0;  // what the state decoder does when the server echoes it
   EXPECT_EQ(State()[kFlags], 0);
 }
 
@@ -568,8 +581,9 @@ TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   state.AddClientEvent(std::make_unique<VantrelSync::EventChatMessage>(), false);
   state.inputState.buttonDown[3] = 1;
   state.inputState.buttonLastUpdate[3] = 1;
-  // A field-of-view change of the old session that its server never acknowledged.
+  // A field-of-view change and a refresh request of the old session that its server never acknowledged.
   state.lastPacketFOVAspectChanged = 5000;
+  state.lastPacketDeltaRefresh = 5000;
 
   state.Reinitialise(21);
   EXPECT_EQ(state.gameTime, 0);
@@ -584,11 +598,12 @@ TEST_F(ClientStateTest, ReinitialiseStartsTheSessionOver) {
   EXPECT_EQ(state.inputState.ButtonMask(), 0);
   EXPECT_EQ(state.inputState.buttonLastUpdate[3], 0);
   EXPECT_EQ(state.lastPacketFOVAspectChanged, 0);
+  EXPECT_EQ(state.lastPacketDeltaRefresh, 0);
 
   AttachCamera();
   const Bytes first = State();
   EXPECT_EQ(I16(first, 0), 1) << "numbering restarts at 1";
-  EXPECT_EQ(first[kFlags] & ClientState::StateFlag_FOVAspect, 0) << "no old change waits for an echo";
+  EXPECT_EQ(first[kFlags], 0) << "no old change or request waits for an echo";
 }
 
 TEST_F(ClientStateTest, HandshakeStagesAdvance) {

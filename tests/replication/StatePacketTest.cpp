@@ -175,7 +175,7 @@ TEST_F(StatePacketTest, FrameNumberDecidesWhatIsApplied) {
   }
 }
 
-TEST_F(StatePacketTest, EchoAcknowledgesFieldOfViewChange) {
+TEST_F(StatePacketTest, EchoAcknowledgesFieldOfViewChangeAndRefreshRequest) {
   struct Case {
     int16_t changedAt;
     int16_t echo;
@@ -187,10 +187,12 @@ TEST_F(StatePacketTest, EchoAcknowledgesFieldOfViewChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.changedAt) + " echo " + std::to_string(c.echo));
     state->lastPacketFOVAspectChanged = c.changedAt;
+    state->lastPacketDeltaRefresh = c.changedAt;
     StatePacketBuilder b;
     b.Header(c.echo, receiver->frameCount + 1).NoEvents().Replaced({}).ObjectsInView(0);
     Receive(b);
     EXPECT_EQ(c.after, state->lastPacketFOVAspectChanged);
+    EXPECT_EQ(c.after, state->lastPacketDeltaRefresh);
     EXPECT_EQ(c.echo, receiver->packetNumber);
   }
 }
