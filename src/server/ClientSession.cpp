@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "events/EventChatMessage.h"
+#include "events/EventClientUIAction.h"
 #include "events/EventNickname.h"
 #include "events/EventType.h"
 #include "platform/services/Debug.h"
@@ -287,12 +288,7 @@ void ClientSession::OnState(std::span<const uint8_t> data, SessionServices& serv
 
   // Events of a late packet still count: a chat line must not be lost because a newer packet overtook it.
   for (const auto& e : packet.events) {
-    if (e->type == static_cast<uint8_t>(VantrelSync::EventType::ChatMessage) && services.output != nullptr) {
-      const auto& chat = static_cast<const VantrelSync::EventChatMessage&>(*e);
-      std::string name = services.world.NicknameOf(playerId_);
-      if (name.empty()) name = "Player " + std::to_string(clientId_);
-      services.output->push_back("chat " + PrintableText(name) + ": " + PrintableText(chat.message));
-    }
+    if (services.output != nullptr) PrintEvent(*e, services);
     services.world.OnClientEvent(playerId_, *e);
   }
   if (!IsNewerPacketNumber(packet.packetNumber, lastPacketNumber_)) {
@@ -309,6 +305,24 @@ void ClientSession::OnState(std::span<const uint8_t> data, SessionServices& serv
   }
   input_ = packet.input;
   if (packet.deltaRefresh) view_.deltaRefresh = true;
+}
+
+void ClientSession::PrintEvent(const VantrelSync::SceneEvent& e, SessionServices& services) const {
+  switch (static_cast<VantrelSync::EventType>(e.type)) {
+    case VantrelSync::EventType::ChatMessage: {
+      std::string name = services.world.NicknameOf(playerId_);
+      if (name.empty()) name = "Player " + std::to_string(clientId_);
+      const auto& chat = static_cast<const VantrelSync::EventChatMessage&>(e);
+      services.output->push_back("chat " + PrintableText(name) + ": " + PrintableText(chat.message));
+      return;
+    }
+    case VantrelSync::EventType::ClientUIAction: {
+      const auto& action = static_cast<const VantrelSync::EventClientUIAction&>(e);
+      services.output->push_back("action " + std::to_string(clientId_) + " " + PrintableText(action.action));
+      return;
+    }
+    default: return;
+  }
 }
 
 void ClientSession::ApplySettings(const ClientSettingsBlock& s) {

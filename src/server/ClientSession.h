@@ -129,6 +129,8 @@ class ClientSession {
   void Accept(const HelloPacket& hello, SessionServices& services, double now);
   void Restart(SessionServices& services, double now);
   void BuildHandshake(SessionServices& services, double now);
+  // The console line of an event worth seeing: "chat NAME: TEXT", "action CLIENT NAME".
+  void PrintEvent(const VantrelSync::SceneEvent& e, SessionServices& services) const;
   void ApplySettings(const ClientSettingsBlock& settings);
   void Drop(SessionDrop reason) { ++drops_[static_cast<size_t>(reason)]; }
   void Reject(PacketRejection reason, SessionServices& services);

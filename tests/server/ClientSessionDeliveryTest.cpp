@@ -187,27 +187,32 @@ class ClientSessionDeliveryTest : public ::testing::Test {
   Lines chatReceived;
 };
 
-// The client's chat lines reach the server, which echoes each to everyone: both directions lose,
-// duplicate and reorder datagrams, and each line still arrives once and in order, both ways.
-TEST_F(ClientSessionDeliveryTest, ChatArrivesOnceAndInOrderBothWaysOverABadNetwork) {
+// The client's chat lines and button commands reach the server, which prints each and echoes the chat
+// to everyone: both directions lose, duplicate and reorder datagrams, and each line and command still
+// arrives once and in order.
+TEST_F(ClientSessionDeliveryTest, ChatAndCommandsArriveOnceAndInOrderBothWaysOverABadNetwork) {
   ASSERT_NO_FATAL_FAILURE(Play(ClientState::JoinFlag_RequestSpectator, kBadNetwork));
   constexpr int kLines = 20;
-  Lines sent;
-  for (int i = 0; i < kLines; ++i) {
-    sent.push_back("line " + std::to_string(i));
-    Chat(sent.back());
-    for (int s = 0; s < 3; ++s) Step();
-  }
   Lines expectedServer;
   Lines expectedEcho;
-  for (const std::string& line : sent) {
+  for (int i = 0; i < kLines; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    Chat(line);
+    auto action = std::make_unique<VantrelSync::EventClientUIAction>();
+    action->action = "Button" + std::to_string(i);
     expectedServer.push_back("chat Player 1: " + line);
+    expectedServer.push_back("action 1 " + action->action);
     expectedEcho.push_back("Guest: " + line);
+    state.AddClientEvent(std::move(action), true);
+    for (int s = 0; s < 3; ++s) Step();
   }
   EXPECT_TRUE(RunUntil([&] { return Starting(chatReceived, "Guest: ").size() >= kLines; }));
   for (int s = 0; s < 100; ++s) Step();  // time for any copy that would come twice
 
-  EXPECT_EQ(Starting(output, "chat "), expectedServer);
+  Lines printed;
+  for (const std::string& line : output)
+    if (line.starts_with("chat ") || line.starts_with("action ")) printed.push_back(line);
+  EXPECT_EQ(printed, expectedServer);
   EXPECT_EQ(Starting(chatReceived, "Guest: "), expectedEcho);
   EXPECT_EQ(session->drops(devserver::SessionDrop::WrongPipeline), 0u);
 }
