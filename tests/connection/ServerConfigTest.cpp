@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"AllFields",
                      R"({"serverIP": "1.2.3.4", "serverPort": 7000.0, "serverFrameRate": 30, "serverRegion": "us",
                          "maxPlayers": 64, "serverCommonName": "play.example", "clientCAHash": -559038737,
-                         "encryptUDP": false, "encryptWS": false, "plainUDP": false, "plainWS": false})",
+                         "encryptUDP": false, "encryptWS": false, "plainUDP": false, "plainWS": false,
+                         "shareURL": "https://play.example/get", "discordURL": "https://discord.gg/x",
+                         "supportEmail": "help@play.example"})",
                      With([](ConfigData& d) {
                        d.serverIP = "1.2.3.4";
                        d.serverPort = 7000;
@@ -99,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                        d.serverCommonName = "play.example";
                        d.clientCAHash = -559038737;
                        d.encryptUDP = d.encryptWS = d.plainUDP = d.plainWS = false;
+                       d.shareURL = "https://play.example/get";
+                       d.discordURL = "https://discord.gg/x";
+                       d.supportEmail = "help@play.example";
                      }),
                      false},
         DocumentCase{"UnknownKeysIgnored", R"({"serverPort": 9000, "colour": "blue", "nested": {"serverPort": 1}})",
@@ -158,9 +163,9 @@ TEST_F(ServerConfigTest, ShippedDocumentNamesTheLocalServer) {
   EXPECT_FALSE(capture_.Contains(engine::LogLevel::Error, "ServerConfig"));
 
   // Unknown keys are ignored silently, so a misspelt one would go unnoticed.
-  const std::set<std::string> fields = {"serverIP",   "serverPort",       "serverFrameRate", "serverRegion",
-                                        "maxPlayers", "serverCommonName", "clientCAHash",    "encryptUDP",
-                                        "encryptWS",  "plainUDP",         "plainWS"};
+  const std::set<std::string> fields = {
+      "serverIP",   "serverPort", "serverFrameRate", "serverRegion", "maxPlayers", "serverCommonName", "clientCAHash",
+      "encryptUDP", "encryptWS",  "plainUDP",        "plainWS",      "shareURL",   "discordURL",       "supportEmail"};
   const auto document =
       nlohmann::json::parse(std::ifstream(std::filesystem::path(VANTREL_TEST_RESOURCES) / "Config.json"));
   for (const auto& [key, value] : document.items()) EXPECT_TRUE(fields.contains(key)) << key;
