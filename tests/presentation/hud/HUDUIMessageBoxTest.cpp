@@ -165,6 +165,25 @@ TEST_F(HUDUIMessageBoxTest, ANewerBoxReplacesTheOpenOneAndKeepsTheModeFromBefore
   EXPECT_EQ(cs().clientUIMode(), ClientUIMode::Spectating);
 }
 
+// A chain of questions: the action of one box opens the next, whose own action must survive the click.
+TEST_F(HUDUIMessageBoxTest, BoxOpenedByAnActionKeepsItsOwnAction) {
+  std::vector<std::string> ran;
+  HUDUI::OpenMessageBox(
+      "first",
+      [&] {
+        ran.push_back("first");
+        HUDUI::OpenMessageBox(
+            "second", [&] { ran.push_back("second"); }, "OK");
+      },
+      "OK");
+  ClickAt(test_support::kOnOK);
+  EXPECT_TRUE(BoxShown());
+  EXPECT_EQ(cs().clientUIMode(), ClientUIMode::ModelDialog);
+  ClickAt(test_support::kOnOK);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(cs().clientUIMode(), ClientUIMode::Alive);
+}
+
 // The core dismisses its box when the feed resumes, also after the player has closed it and moved on.
 TEST_F(HUDUIMessageBoxTest, ClosingAClosedBoxLeavesTheModeAlone) {
   HUDUI::OpenMessageBox("down", nullptr, "OK");
