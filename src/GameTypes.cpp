@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
 #include "connection/RegionConfig.h"
+#include "devtools/SwarmUI.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventRegistration.h"
 #include "events/RagDoll.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   CombinedLookInputProvider::StaticType();
   TouchScreenUI::StaticType();
   HUDUI::StaticType();
+  SwarmUI::StaticType();
   ClientBehaviour::StaticType();
   RegionConfig::StaticType();
   VantrelSync::RegisterEventClasses();
