@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/Clock.h"
@@ -129,7 +130,8 @@ struct NetworkDriver::Impl {
   }
 
   // Ends a connection on this side: an event for the application, or nothing when it never saw it.
-  void End(uint32_t index, DisconnectReason reason, bool tellPeer, bool closeLink) {
+  // `detail` follows the reason byte in the event (why a certificate was refused).
+  void End(uint32_t index, DisconnectReason reason, bool tellPeer, bool closeLink, std::string_view detail = {}) {
     Connection& c = At(index);
     if (tellPeer) SayGoodbye(c, reason);
     if (closeLink && c.link != kNoLink) link->Close(c.link);
@@ -140,7 +142,9 @@ struct NetworkDriver::Impl {
       Release(index);
       return;
     }
-    c.PushEvent(NetworkEvent::Disconnect, 0, {static_cast<uint8_t>(reason)});
+    std::vector<uint8_t> payload{static_cast<uint8_t>(reason)};
+    payload.insert(payload.end(), detail.begin(), detail.end());
+    c.PushEvent(NetworkEvent::Disconnect, 0, std::move(payload));
   }
 
   void StartAttempt(uint32_t index, double now) {
@@ -187,7 +191,7 @@ struct NetworkDriver::Impl {
         // Only an opening link can fail; anything else claiming so (a stray ICMP error) is ignored.
         if (!client || c.state != ConnectionState::Connecting) return;
         Unlink(index);
-        if (!event.retryable) End(index, event.reason, false, false);
+        if (!event.retryable) End(index, event.reason, false, false, event.detail);
         return;
       case LinkEventType::Closed: {
         const auto reason = event.reason == DisconnectReason::Default ? DisconnectReason::ClosedByRemote : event.reason;

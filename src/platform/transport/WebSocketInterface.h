@@ -33,8 +33,9 @@ class WebSocketInterface final : public NetworkInterface {
   // `clock` times the handshake and close limits; the engine's clock when null.
   explicit WebSocketInterface(const NetworkSettings& settings, const Clock* clock = nullptr);
   // Client over TLS: the server's chain must end in `secure.caPem` (the only trusted authority) and its
-  // certificate must carry `secure.serverName`. An empty name or unusable CA is logged and every Open
-  // then fails with AuthenticationFailure.
+  // certificate must carry `secure.serverName` as a subjectAltName (never only as its common name). A
+  // refused certificate is logged and fails the Open with AuthenticationFailure and the reason as its
+  // detail. An empty name or unusable CA is logged and every Open then fails with AuthenticationFailure.
   WebSocketInterface(const NetworkSettings& settings, const SecureClientSettings& secure, const Clock* clock = nullptr);
   // Server over TLS with the given certificate chain and key; when they cannot be loaded, Bind fails.
   WebSocketInterface(const NetworkSettings& settings, const SecureServerSettings& secure, const Clock* clock = nullptr);
