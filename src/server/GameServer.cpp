@@ -248,11 +248,13 @@ void GameServer::ReceiveAll(double now) {
     if (!l.driver) continue;
     l.driver->Update();
     for (auto c = l.driver->Accept(); c.IsCreated(); c = l.driver->Accept()) {
-      if (sessions_.size() >= static_cast<size_t>(MaxClients) || WaitingSessions() >= MaxWaitingSessions) {
+      if (sessions_.size() >= static_cast<size_t>(MaxClients)) {
         l.driver->Disconnect(c);
         continue;
       }
-      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, l.driver->RemoteEndpoint(c)};
+      const transport::Endpoint remote = l.driver->RemoteEndpoint(c);
+      MakeRoomToWait(remote.address);
+      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, remote};
       sessions_.push_back(std::make_unique<ClientSession>(link, NextClientId()));
     }
     transport::NetworkConnection c;
@@ -441,11 +443,24 @@ int16_t GameServer::NextClientId() {
   return lastClientId_;
 }
 
-int GameServer::WaitingSessions() const {
-  int n = 0;
-  for (const auto& s : sessions_)
-    if (!s->accepted()) ++n;
-  return n;
+void GameServer::MakeRoomToWait(uint32_t address) {
+  int total = 0, fromAddress = 0;
+  ClientSession* oldest = nullptr;
+  ClientSession* oldestFromAddress = nullptr;
+  // Sessions are kept in arrival order, so the first waiting one found is the oldest.
+  for (const auto& s : sessions_) {
+    if (s->accepted() || s->phase() == SessionPhase::Closed) continue;
+    ++total;
+    if (oldest == nullptr) oldest = s.get();
+    if (s->link().remote.address != address) continue;
+    ++fromAddress;
+    if (oldestFromAddress == nullptr) oldestFromAddress = s.get();
+  }
+  if (fromAddress >= kMaxWaitingSessionsPerAddress) {
+    oldestFromAddress->Close();
+  } else if (total >= MaxWaitingSessions) {
+    oldest->Close();
+  }
 }
 
 int GameServer::AcceptedClients(const ClientSession* except) const {

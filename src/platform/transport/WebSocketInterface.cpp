@@ -103,10 +103,28 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
 
   // --- server side ---
 
-  size_t PendingHandshakes() const {
-    return static_cast<size_t>(std::count_if(links.begin(), links.end(), [](const auto& entry) {
-      return entry.second->isServerSide() && entry.second->state() == WebSocketLink::State::Handshaking;
-    }));
+  // Keeps the handshakes under way within both bounds after one from `address` was accepted: the oldest
+  // of that address goes when it has too many, else the oldest of all when everyone together has.
+  void EnforceHandshakeBounds(uint32_t address) {
+    size_t total = 0, fromAddress = 0;
+    std::shared_ptr<WebSocketLink> oldest, oldestFromAddress;
+    for (const auto& [id, link] : links) {
+      if (!link->isServerSide() || link->state() != WebSocketLink::State::Handshaking) continue;
+      ++total;
+      if (!oldest || id < oldest->id()) oldest = link;  // ids count up in accept order
+      if (link->remote().address != address) continue;
+      ++fromAddress;
+      if (!oldestFromAddress || id < oldestFromAddress->id()) oldestFromAddress = link;
+    }
+    std::shared_ptr<WebSocketLink> evicted;
+    if (fromAddress > kMaxPendingHandshakesPerAddress) {
+      evicted = oldestFromAddress;
+    } else if (total > kMaxPendingHandshakes) {
+      evicted = oldest;
+    }
+    if (!evicted) return;
+    ++counters.datagramsDropped;
+    evicted->Abort();
   }
 
   void StartAccept() {
@@ -123,16 +141,11 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
       return;
     }
     acceptFailureLogged = false;
-    if (PendingHandshakes() >= kMaxPendingHandshakes) {
-      error_code ignored;
-      socket.close(ignored);
-      ++counters.datagramsDropped;
-    } else {
-      const LinkId id = nextId++;
-      auto link = WebSocketLink::Create(io, *this, id, options);
-      links.emplace(id, link);
-      link->Accept(std::move(socket));
-    }
+    const LinkId id = nextId++;
+    auto link = WebSocketLink::Create(io, *this, id, options);
+    links.emplace(id, link);
+    link->Accept(std::move(socket));
+    EnforceHandshakeBounds(link->remote().address);
     StartAccept();
   }
 

@@ -21,9 +21,13 @@ namespace engine::transport {
 
 class WebSocketInterface final : public NetworkInterface {
  public:
-  // Accepted TCP connections still in their handshakes; beyond this, new ones are closed at once so a
-  // burst of idle sockets cannot pile up (a few dozen players joining at the same moment still fit).
+  // Accepted TCP connections still in their handshakes, so a burst of idle sockets cannot pile up (a
+  // few dozen players joining at the same moment still fit). A new connection beyond it closes the
+  // oldest pending one instead of being refused: the newest is the one most likely to be a live peer.
   static constexpr size_t kMaxPendingHandshakes = 32;
+  // The same per source address, checked first: one address holding idle connections only pushes out
+  // its own, never another player's (a household behind one router rarely joins four at once).
+  static constexpr size_t kMaxPendingHandshakesPerAddress = 4;
   // An accepted connection that has not finished its handshakes by then is closed, so idle sockets
   // cannot hold the pending slots; a real peer on a slow phone link finishes well within it.
   static constexpr double kHandshakeTimeoutSeconds = 10.0;
