@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <random>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,7 @@ struct NetworkDriver::Impl {
   struct Slot {
     uint32_t version = 0;
     std::unique_ptr<Connection> connection;
+    std::list<uint32_t>::iterator unconfirmedEntry;  // into `unconfirmed` while the server awaits confirmation
   };
   struct PendingSend {
     uint64_t handle = 0;
@@ -54,6 +56,7 @@ struct NetworkDriver::Impl {
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
   std::unordered_map<LinkId, uint32_t> byLink;
+  std::list<uint32_t> unconfirmed;  // slots of unconfirmed server sessions, oldest first
   std::deque<NetworkConnection> acceptQueue;
   bool listening = false;
   std::mt19937 random{std::random_device{}()};
@@ -116,10 +119,19 @@ struct NetworkDriver::Impl {
     c.linkOpen = false;
   }
 
+  static bool IsUnconfirmed(const Connection& c) { return c.role == Connection::Role::Server && !c.confirmed; }
+
   void Release(uint32_t index) {
     Unlink(index);
+    if (IsUnconfirmed(At(index))) unconfirmed.erase(slots[index].unconfirmedEntry);
     slots[index].connection.reset();
     freeSlots.push_back(index);
+  }
+
+  void Confirm(uint32_t index) {
+    unconfirmed.erase(slots[index].unconfirmedEntry);
+    At(index).confirmed = true;
+    acceptQueue.push_back(HandleOf(index));
   }
 
   void SayGoodbye(Connection& c, DisconnectReason reason) {
@@ -233,7 +245,12 @@ struct NetworkDriver::Impl {
       std::copy(old.retiredTokens.begin(), old.retiredTokens.end() - 1, retired.begin() + 1);
       End(oldIndex, DisconnectReason::ClosedByRemote, false, false);
     }
+    // Nothing is sent to the session forgotten: its address may be as forged as the flood's.
+    if (unconfirmed.size() >= static_cast<size_t>(std::max(1, settings.maxUnconfirmedSessions))) {
+      End(unconfirmed.front(), DisconnectReason::Timeout, false, true);
+    }
     const uint32_t index = Create(Connection::Role::Server, event.remote, packet.token);
+    slots[index].unconfirmedEntry = unconfirmed.insert(unconfirmed.end(), index);
     Connection& c = At(index);
     c.link = event.link;
     c.linkOpen = true;
@@ -279,9 +296,8 @@ struct NetworkDriver::Impl {
     }
     c.replay.Record(packet->number);
     c.lastReceive = now;
-    if (c.role == Connection::Role::Server && !c.confirmed) {
-      c.confirmed = true;
-      acceptQueue.push_back(HandleOf(index));
+    if (IsUnconfirmed(c)) {
+      Confirm(index);
       c.QueueControl(PacketKind::Heartbeat);  // tells the client its confirmation arrived
     }
     if (packet->kind != PacketKind::ConnectAccept) c.awaitingConfirmation = false;
@@ -341,6 +357,7 @@ NetworkDriver::NetworkDriver(std::unique_ptr<NetworkInterface> networkInterface,
   d.context = ConnectionContext{
       &d.settings, &d.pipelines, d.link.get(),       &d.counters,      &d.eventOrder,
       &d.buffers,  d.packetSize, heartbeat / 1000.0, timeout / 1000.0, d.settings.connectTimeoutMS / 1000.0};
+  d.context.unconfirmedTimeout = d.context.connectTimeout * std::max(1, d.settings.maxConnectAttempts);
 }
 
 NetworkDriver::~NetworkDriver() {
@@ -526,5 +543,7 @@ void NetworkDriver::FlushSend() {
 }
 
 DriverCounters NetworkDriver::counters() const { return impl_->counters; }
+
+size_t NetworkDriver::sessionCount() const { return impl_->slots.size() - impl_->freeSlots.size(); }
 
 }  // namespace engine::transport

@@ -119,6 +119,8 @@ class NetworkDriver {
   void FlushSend();
 
   DriverCounters counters() const;
+  // Connections that are not over, a server's unconfirmed sessions included.
+  size_t sessionCount() const;
 
  private:
   struct Impl;
