@@ -14,6 +14,7 @@
 #include "platform/transport/DtlsInterface.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/UdpInterface.h"
+#include "platform/transport/WaitingBounds.h"
 #include "platform/transport/WebSocketInterface.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -444,23 +445,13 @@ int16_t GameServer::NextClientId() {
 }
 
 void GameServer::MakeRoomToWait(uint32_t address) {
-  int total = 0, fromAddress = 0;
-  ClientSession* oldest = nullptr;
-  ClientSession* oldestFromAddress = nullptr;
-  // Sessions are kept in arrival order, so the first waiting one found is the oldest.
-  for (const auto& s : sessions_) {
-    if (s->accepted() || s->phase() == SessionPhase::Closed) continue;
-    ++total;
-    if (oldest == nullptr) oldest = s.get();
-    if (s->link().remote.address != address) continue;
-    ++fromAddress;
-    if (oldestFromAddress == nullptr) oldestFromAddress = s.get();
-  }
-  if (fromAddress >= kMaxWaitingSessionsPerAddress) {
-    oldestFromAddress->Close();
-  } else if (total >= MaxWaitingSessions) {
-    oldest->Close();
-  }
+  std::vector<ClientSession*> waiting;  // oldest first: sessions are kept in arrival order
+  for (const auto& s : sessions_)
+    if (!s->accepted() && s->phase() != SessionPhase::Closed) waiting.push_back(s.get());
+  const transport::WaitingBounds bounds{kMaxWaitingSessionsPerAddress, MaxWaitingSessions};
+  const auto* oldest =
+      transport::MakeWayFor(address, waiting, bounds, [](const ClientSession* s) { return s->link().remote.address; });
+  if (oldest != nullptr) (*oldest)->Close();
 }
 
 int GameServer::AcceptedClients(const ClientSession* except) const {

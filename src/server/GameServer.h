@@ -47,10 +47,10 @@ class GameServer {
   // Connections before their hello or after a refusal, so a burst of connections that never say hello
   // cannot pile up (each session holds tens of KiB). A new one beyond it closes the oldest waiting one
   // instead of being refused: the newest is the one most likely to be a live client.
-  static constexpr int MaxWaitingSessions = 64;
+  static constexpr size_t MaxWaitingSessions = 64;
   // The same per source address, checked first, so one address holding idle connections pushes out only
   // its own; room for a client on each transport of a test rig, or a household joining together.
-  static constexpr int kMaxWaitingSessionsPerAddress = 8;
+  static constexpr size_t kMaxWaitingSessionsPerAddress = 8;
 
   explicit GameServer(ServerOptions options);
   ~GameServer();
@@ -92,8 +92,8 @@ class GameServer {
   ClientSession* FindClient(int clientId);
   int16_t NextClientId();
   int AcceptedClients(const ClientSession* except) const;
-  // Before a connection from `address` starts waiting for its hello: when that address, or everyone, has
-  // the most waiting connections allowed, the oldest of them is closed.
+  // Before a connection from `address` starts waiting for its hello, the oldest waiting one is closed
+  // when the newcomer would exceed a bound (WaitingBounds).
   void MakeRoomToWait(uint32_t address);
   SessionServices Services(const ClientSession* session);
   void Print(const std::string& line);

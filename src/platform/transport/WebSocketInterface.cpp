@@ -8,14 +8,15 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Debug.h"
+#include "platform/transport/WaitingBounds.h"
 #include "platform/transport/WebSocketLink.h"
 
 namespace engine::transport {
@@ -103,28 +104,21 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
 
   // --- server side ---
 
-  // Keeps the handshakes under way within both bounds after one from `address` was accepted: the oldest
-  // of that address goes when it has too many, else the oldest of all when everyone together has.
-  void EnforceHandshakeBounds(uint32_t address) {
-    size_t total = 0, fromAddress = 0;
-    std::shared_ptr<WebSocketLink> oldest, oldestFromAddress;
+  // Drops the oldest handshake under way when `newcomer` would exceed a bound (WaitingBounds).
+  void MakeRoomForHandshake(const std::shared_ptr<WebSocketLink>& newcomer) {
+    std::vector<std::shared_ptr<WebSocketLink>> waiting;  // oldest first: ids count up in accept order
     for (const auto& [id, link] : links) {
-      if (!link->isServerSide() || link->state() != WebSocketLink::State::Handshaking) continue;
-      ++total;
-      if (!oldest || id < oldest->id()) oldest = link;  // ids count up in accept order
-      if (link->remote().address != address) continue;
-      ++fromAddress;
-      if (!oldestFromAddress || id < oldestFromAddress->id()) oldestFromAddress = link;
+      if (link != newcomer && link->isServerSide() && link->state() == WebSocketLink::State::Handshaking) {
+        waiting.push_back(link);
+      }
     }
-    std::shared_ptr<WebSocketLink> evicted;
-    if (fromAddress > kMaxPendingHandshakesPerAddress) {
-      evicted = oldestFromAddress;
-    } else if (total > kMaxPendingHandshakes) {
-      evicted = oldest;
-    }
-    if (!evicted) return;
+    const WaitingBounds bounds{kMaxPendingHandshakesPerAddress, kMaxPendingHandshakes};
+    const auto* oldest = MakeWayFor(newcomer->remote().address, waiting, bounds,
+                                    [](const auto& link) { return link->remote().address; });
+    if (oldest == nullptr) return;
     ++counters.datagramsDropped;
-    evicted->Abort();
+    const std::shared_ptr<WebSocketLink> keep = *oldest;  // Abort makes the host forget it
+    keep->Abort();
   }
 
   void StartAccept() {
@@ -145,7 +139,7 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
     auto link = WebSocketLink::Create(io, *this, id, options);
     links.emplace(id, link);
     link->Accept(std::move(socket));
-    EnforceHandshakeBounds(link->remote().address);
+    MakeRoomForHandshake(link);
     StartAccept();
   }
 
@@ -171,8 +165,8 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
   bool acceptFailureLogged = false;
   bool shuttingDown = false;
   LinkId nextId = 1;
-  std::unordered_map<LinkId, std::shared_ptr<WebSocketLink>> links;
-  std::vector<LinkEvent> pending;  // filled by handlers during Poll, handed out at its end
+  std::map<LinkId, std::shared_ptr<WebSocketLink>> links;  // by id, so in accept order
+  std::vector<LinkEvent> pending;                          // filled by handlers during Poll, handed out at its end
   InterfaceCounters counters;
 };
 
