@@ -10,8 +10,11 @@
 TEST(GameTypesTest, ComponentsByNameAndEventsByCodeAfterRegistration) {
   RegisterGameTypes();
   RegisterGameTypes();  // twice is harmless
-  for (const char* name : {"ClientAnalytics", "VantrelSyncReceiver", "VantrelSyncTransform", "VantrelSyncAnimator",
-                           "VantrelSyncAvatar", "ReplayAwareMonoBehaviour"}) {
+  for (const char* name :
+       {"ClientAnalytics", "VantrelSyncReceiver", "VantrelSyncTransform", "VantrelSyncAnimator", "VantrelSyncAvatar",
+        "ReplayAwareMonoBehaviour", "UIState", "ActiveOnTouchScreen", "ActiveOnTextNotEmpty",
+        "ActiveOnComponentProperty", "ActiveOnMouseCaptured", "AvoidNotch", "BaseUI", "ScrollingTextBox",
+        "MinQualityLevel", "Billboard", "TextureScroller", "CreditsScroller", "TipLandscape"}) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find(name);
     ASSERT_NE(type, nullptr) << name;
     EXPECT_TRUE(type->canCreate()) << name;

@@ -79,5 +79,8 @@ std::vector<std::string> ConfigData::Overwrite(const nlohmann::json& object) {
   ReadFlag(object, "encryptWS", encryptWS);
   ReadFlag(object, "plainUDP", plainUDP);
   ReadFlag(object, "plainWS", plainWS);
+  ReadText(object, "shareURL", shareURL);
+  ReadText(object, "discordURL", discordURL);
+  ReadText(object, "supportEmail", supportEmail);
   return outOfRange;
 }

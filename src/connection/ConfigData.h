@@ -30,6 +30,11 @@ struct ConfigData {
   bool encryptWS = true;
   bool plainUDP = true;
   bool plainWS = true;
+  // Addresses the heads-up display offers the player: the game's share link, the invite to its chat
+  // server and the support mail address.
+  std::string shareURL = "https://play.google.com/store/apps/details?id=com.vantrel.client";
+  std::string discordURL = "https://discord.gg/vantrel";
+  std::string supportEmail = "support@vantrel.net";
 
   // Copies the members the JSON object names (key = member name) and ignores other keys. A value out of
   // range (a port whose four transports do not all fit, a frame rate the client cannot follow) leaves its

@@ -21,6 +21,8 @@ VANTREL_REFLECT(ClientBehaviour) {
   type.Field("dropdownGraphicsQuality", &ClientBehaviour::dropdownGraphicsQuality);
   type.Field("labelGraphicsQuality", &ClientBehaviour::labelGraphicsQuality);
   type.Method("EnableMouseLook", &ClientBehaviour::EnableMouseLook);
+  type.Method("OnFirstNavigate", &ClientBehaviour::OnFirstNavigate);
+  type.Method("OnFirstNavigateSubmit", &ClientBehaviour::OnFirstNavigateSubmit);
   type.Method("OnQualityChanged", &ClientBehaviour::OnQualityChanged);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/transport/DtlsInterface.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/UdpInterface.h"
+#include "platform/transport/WaitingBounds.h"
 #include "platform/transport/WebSocketInterface.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -248,11 +249,13 @@ void GameServer::ReceiveAll(double now) {
     if (!l.driver) continue;
     l.driver->Update();
     for (auto c = l.driver->Accept(); c.IsCreated(); c = l.driver->Accept()) {
-      if (sessions_.size() >= static_cast<size_t>(MaxClients) || WaitingSessions() >= MaxWaitingSessions) {
+      if (sessions_.size() >= static_cast<size_t>(MaxClients)) {
         l.driver->Disconnect(c);
         continue;
       }
-      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, l.driver->RemoteEndpoint(c)};
+      const transport::Endpoint remote = l.driver->RemoteEndpoint(c);
+      MakeRoomToWait(remote.address);
+      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, remote};
       sessions_.push_back(std::make_unique<ClientSession>(link, NextClientId()));
     }
     transport::NetworkConnection c;
@@ -441,11 +444,14 @@ int16_t GameServer::NextClientId() {
   return lastClientId_;
 }
 
-int GameServer::WaitingSessions() const {
-  int n = 0;
+void GameServer::MakeRoomToWait(uint32_t address) {
+  std::vector<ClientSession*> waiting;  // oldest first: sessions are kept in arrival order
   for (const auto& s : sessions_)
-    if (!s->accepted()) ++n;
-  return n;
+    if (!s->accepted() && s->phase() != SessionPhase::Closed) waiting.push_back(s.get());
+  const transport::WaitingBounds bounds{kMaxWaitingSessionsPerAddress, MaxWaitingSessions};
+  const auto* oldest =
+      transport::MakeWayFor(address, waiting, bounds, [](const ClientSession* s) { return s->link().remote.address; });
+  if (oldest != nullptr) (*oldest)->Close();
 }
 
 int GameServer::AcceptedClients(const ClientSession* except) const {

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"AllFields",
                      R"({"serverIP": "1.2.3.4", "serverPort": 7000.0, "serverFrameRate": 120, "serverRegion": "us",
                          "maxPlayers": 64, "serverCommonName": "play.example", "clientCAHash": -559038737,
-                         "encryptUDP": false, "encryptWS": false, "plainUDP": false, "plainWS": false})",
+                         "encryptUDP": false, "encryptWS": false, "plainUDP": false, "plainWS": false,
+                         "shareURL": "https://play.example/get", "discordURL": "https://discord.gg/x",
+                         "supportEmail": "help@play.example"})",
                      With([](ConfigData& d) {
                        d.serverIP = "1.2.3.4";
                        d.serverPort = 7000;
@@ -119,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                        d.serverCommonName = "play.example";
                        d.clientCAHash = -559038737;
                        d.encryptUDP = d.encryptWS = d.plainUDP = d.plainWS = false;
+                       d.shareURL = "https://play.example/get";
+                       d.discordURL = "https://discord.gg/x";
+                       d.supportEmail = "help@play.example";
                      }),
                      false,
                      {}},
@@ -218,9 +223,10 @@ TEST_F(ServerConfigTest, ShippedDocumentReadsWithoutErrorsAndOnlyKnownKeys) {
   ServerConfig::EnsureLoaded();
   EXPECT_FALSE(capture_.Contains(engine::LogLevel::Error, "ServerConfig"));
 
-  const std::set<std::string> fields = {"serverIP",   "serverPort",       "serverFrameRate", "serverRegion",
-                                        "maxPlayers", "serverCommonName", "clientCAHash",    "encryptUDP",
-                                        "encryptWS",  "plainUDP",         "plainWS"};
+  // Unknown keys are ignored silently, so a misspelt one would go unnoticed.
+  const std::set<std::string> fields = {
+      "serverIP",   "serverPort", "serverFrameRate", "serverRegion", "maxPlayers", "serverCommonName", "clientCAHash",
+      "encryptUDP", "encryptWS",  "plainUDP",        "plainWS",      "shareURL",   "discordURL",       "supportEmail"};
   const auto document =
       nlohmann::json::parse(std::ifstream(std::filesystem::path(VANTREL_TEST_RESOURCES) / "Config.json"));
   for (const auto& [key, value] : document.items()) EXPECT_TRUE(fields.contains(key)) << key;

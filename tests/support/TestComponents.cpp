@@ -1,9 +1,13 @@
 #include "support/TestComponents.h"
 
+#include <sstream>
+
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/reflection/TypeBuilder.h"
 
 using test_support::DerivedSample;
+using test_support::Handlers;
 using test_support::HookRecorder;
 using test_support::Sample;
 
@@ -39,8 +43,44 @@ VANTREL_REFLECT(Sample) {
 
 VANTREL_REFLECT(DerivedSample) { type.Field("extra", &DerivedSample::extra); }
 
+void Handlers::OnComponent(engine::Component* control) {
+  calls.push_back("OnComponent(" + (control ? control->GetType().name() + " " + control->name() : "null") + ")");
+}
+
+void Handlers::OnObject(engine::GameObject* object) {
+  calls.push_back("OnObject(" + (object ? object->name() : "null") + ")");
+}
+
+void Handlers::OnAmount(float amount) {
+  std::ostringstream text;
+  text << amount;
+  calls.push_back("OnAmount(" + text.str() + ")");
+}
+
+void Handlers::OnContext(const engine::InputAction::CallbackContext& context) {
+  const char* phase = context.phase == engine::InputActionPhase::Started     ? "started"
+                      : context.phase == engine::InputActionPhase::Performed ? "performed"
+                      : context.phase == engine::InputActionPhase::Canceled  ? "canceled"
+                                                                             : "other";
+  calls.push_back("OnContext(" + (context.action ? context.action->name() : std::string("none")) + " " + phase + ")");
+}
+
+VANTREL_REFLECT(Handlers) {
+  type.Method("OnPressed", &Handlers::OnPressed);
+  type.Method("OnComponent", &Handlers::OnComponent);
+  type.Method("OnObject", &Handlers::OnObject);
+  type.Method("OnFlag", &Handlers::OnFlag);
+  type.Method("OnIndex", &Handlers::OnIndex);
+  type.Method("OnAmount", &Handlers::OnAmount);
+  type.Method("OnText", &Handlers::OnText);
+  type.Method("OnContext", &Handlers::OnContext);
+  type.Method("OnPair", &Handlers::OnPair);
+  type.Method("Fail", &Handlers::Fail);
+}
+
 void test_support::RegisterTestTypes() {
   HookRecorder::StaticType();
+  Handlers::StaticType();
   Sample::StaticType();
   DerivedSample::StaticType();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Components for engine tests: one that records its hooks, one with a field of every kind content and
-// cloning must carry.
+// cloning must carry, one with handlers for bound events.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/input/InputAction.h"
 #include "platform/math/Color.h"
 #include "platform/math/Vector3.h"
 #include "platform/reflection/TypeOf.h"
@@ -71,6 +72,27 @@ class DerivedSample : public Sample {
 
  public:
   double extra = 0;
+};
+
+// Handlers of every argument form a bound event can give: each call appends "<method>(<argument>)" to
+// `calls`, objects by name.
+class Handlers : public engine::MonoBehaviour {
+  VANTREL_TYPE(Handlers, engine::MonoBehaviour)
+
+ public:
+  std::vector<std::string> calls;
+
+  void OnPressed() { calls.push_back("OnPressed()"); }
+  void OnComponent(engine::Component* control);
+  void OnObject(engine::GameObject* object);
+  void OnFlag(bool on) { calls.push_back(std::string("OnFlag(") + (on ? "true" : "false") + ")"); }
+  void OnIndex(int32_t index) { calls.push_back("OnIndex(" + std::to_string(index) + ")"); }
+  void OnAmount(float amount);
+  void OnText(const std::string& text) { calls.push_back("OnText(" + text + ")"); }
+  // "OnContext(<action> <phase>)".
+  void OnContext(const engine::InputAction::CallbackContext& context);
+  void OnPair(int32_t a, int32_t b) { calls.push_back("OnPair(" + std::to_string(a + b) + ")"); }
+  void Fail() { throw std::runtime_error("handler failure"); }
 };
 
 // Registers the test types so content can name them.

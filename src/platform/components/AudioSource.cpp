@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/components/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -39,7 +40,7 @@ double AudioSource::Duration(const AudioClip& clip) const {
 }
 
 bool AudioSource::isPlaying() const {
-  const double now = Time::unscaledTime();
+  const double now = AudioListener::playbackTime();
   if (now < oneShotsEnd_) return true;
   if (!playing_) return false;
   return loop_ || now < playStart_ + Duration(*playing_);
@@ -54,7 +55,7 @@ bool AudioSource::CanPlay() const {
 void AudioSource::Play() {
   if (!CanPlay() || !clip_) return;
   playing_ = clip_;
-  playStart_ = Time::unscaledTime();
+  playStart_ = AudioListener::playbackTime();
 }
 
 void AudioSource::Stop() {
@@ -68,7 +69,7 @@ void AudioSource::PlayOneShot(AudioClip* clip, float /*volumeScale*/) {
     return;
   }
   if (!CanPlay()) return;
-  oneShotsEnd_ = std::max(oneShotsEnd_, Time::unscaledTime() + Duration(*clip));
+  oneShotsEnd_ = std::max(oneShotsEnd_, AudioListener::playbackTime() + Duration(*clip));
 }
 
 void AudioSource::OnEnable() {

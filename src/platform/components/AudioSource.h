@@ -1,7 +1,7 @@
 #pragma once
 // A sound emitter as state: which clip plays, how loud, whether it loops, and whether it is still
-// playing. Playback is measured on the engine's unscaled time (audio does not slow down with the time
-// scale); nothing is heard.
+// playing. Playback is measured on the listener's playback time: the engine's unscaled time (audio does
+// not slow down with the time scale) that stands still while audio is paused; nothing is heard.
 
 #include <memory>
 

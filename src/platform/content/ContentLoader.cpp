@@ -1,12 +1,16 @@
 #include "platform/content/ContentLoader.h"
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/components/AudioClip.h"
 #include "platform/components/Material.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/math/ColorUtility.h"
+#include "platform/reflection/PersistentCall.h"
 #include "platform/reflection/TypeOf.h"
 #include "platform/reflection/TypeRegistry.h"
 #include "platform/services/Debug.h"
@@ -29,6 +33,13 @@ struct PendingList {
   Ref<Object> target;
   const PropertyInfo* property;
   json entries;
+  std::string pointer;
+};
+
+// A component's "events": handlers on objects of the document, bound once every object exists.
+struct PendingEvents {
+  Ref<Component> source;
+  json events;
   std::string pointer;
 };
 
@@ -124,6 +135,11 @@ class Builder {
           ApplyProperties(component, *type, value, at);
         else
           Error(at, "expected an object");
+      } else if (key == "events") {
+        if (value.is_object())
+          events_.push_back({Ref<Component>(component), value, at});
+        else
+          Error(at, "expected an object of event names");
       } else {
         Error(at, "unknown key");
       }
@@ -205,6 +221,11 @@ class Builder {
       if (Object* target = list.target.get()) SetList(target, list, roots);
     }
     lists_.clear();
+    // Last, so setting the document's values calls no handler.
+    for (const auto& pending : events_) {
+      if (Component* source = pending.source.get()) BindEvents(*source, pending, roots);
+    }
+    events_.clear();
   }
 
   // The keys of an asset document: its name and its reflected properties.
@@ -298,6 +319,78 @@ class Builder {
     } catch (const std::exception& e) {
       Error(list.pointer, e.what());
     }
+  }
+
+  void BindEvents(Component& source, const PendingEvents& pending, const std::vector<GameObject*>& roots) {
+    const TypeInfo& type = source.GetType();
+    for (const auto& [name, handlers] : pending.events.items()) {
+      const std::string at = pending.pointer + "/" + name;
+      const EventInfo* event = type.GetEvent(name);
+      if (!event) {
+        Error(at, "no event " + name + " on " + type.name());
+        continue;
+      }
+      if (!handlers.is_array()) {
+        Error(at, "expected a list of handlers");
+        continue;
+      }
+      for (size_t i = 0; i < handlers.size(); ++i)
+        if (auto call = Handler(*event, source, handlers[i], roots, at + "/" + std::to_string(i)))
+          event->PersistentCalls(&source).push_back(*call);
+    }
+  }
+
+  // One handler: {"object": path, "component": type name, "method": name}.
+  std::optional<PersistentCall> Handler(const EventInfo& event, Component& source, const json& node,
+                                        const std::vector<GameObject*>& roots, const std::string& pointer) {
+    static constexpr const char* kKeys[] = {"object", "component", "method"};
+    const auto text = [&node](const char* key) { return node.contains(key) && node[key].is_string(); };
+    if (!node.is_object() || !text("object") || !text("component") || !text("method")) {
+      Error(pointer, "expected {\"object\": path, \"component\": type, \"method\": name}");
+      return std::nullopt;
+    }
+    for (const auto& [key, value] : node.items())
+      if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+        Error(pointer + "/" + key, "unknown key");
+    const std::string path = node["object"].get<std::string>();
+    const std::string componentName = node["component"].get<std::string>();
+    const std::string methodName = node["method"].get<std::string>();
+    GameObject* object = FindInDocument(roots, path);
+    if (!object) {
+      Error(pointer + "/object", "no object at " + path + " in this document");
+      return std::nullopt;
+    }
+    Component* target = object->GetComponent(componentName);
+    if (!target) {
+      Error(pointer + "/component", object->name() + " has no " + componentName);
+      return std::nullopt;
+    }
+    const TypeInfo& targetType = target->GetType();
+    const MethodInfo* named = nullptr;
+    for (const MethodInfo* method : targetType.methods()) {
+      if (method->name() != methodName) continue;
+      if (auto call = PersistentCall::Bind(event, source, *target, *method)) return call;
+      named = method;
+    }
+    if (!named) {
+      Error(pointer + "/method", "no method " + methodName + " on " + targetType.name());
+      return std::nullopt;
+    }
+    const auto methodTakes = [named](size_t i) -> const TypeInfo& { return named->parameterType(i); };
+    const auto eventGives = [&event](size_t i) -> const TypeInfo& { return event.parameterType(i); };
+    Error(pointer + "/method", targetType.name() + "." + methodName + " takes " +
+                                   TypeList(named->parameterCount(), methodTakes) + "; " + event.name() + " of " +
+                                   source.GetType().name() + " gives " + TypeList(event.parameterCount(), eventGives) +
+                                   ", the control or its object");
+    return std::nullopt;
+  }
+
+  // "(Int32, String)".
+  template <class TypeAt>
+  static std::string TypeList(size_t count, TypeAt typeAt) {
+    std::string list = "(";
+    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + typeAt(i).name();
+    return list + ")";
   }
 
   static GameObject* FindInDocument(const std::vector<GameObject*>& roots, const std::string& path) {
@@ -398,6 +491,7 @@ class Builder {
   std::string label_;
   std::vector<PendingReference> pending_;
   std::vector<PendingList> lists_;
+  std::vector<PendingEvents> events_;
 };
 
 bool Parse(std::string_view text, const std::string& label, json& document) {

@@ -1,8 +1,9 @@
 #pragma once
 // Builds objects from the JSON content format (scenes and templates, see docs/content.md). Objects are
-// built out of the world; the caller adds them. Field values go through the reflection registry, so a
-// component's fields are named once. A bad field is reported with the file and the field's JSON path and
-// skipped; a document that is not valid JSON builds nothing.
+// built out of the world; the caller adds them. Field values, and the handlers bound to a component's
+// events, go through the reflection registry, so a component's members are named once. A bad field or
+// binding is reported with the file and its JSON path and skipped; a document that is not valid JSON
+// builds nothing.
 
 #include <filesystem>
 #include <string>

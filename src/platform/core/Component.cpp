@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/reflection/PersistentCall.h"
 #include "platform/reflection/TypeBuilder.h"
 
 namespace engine {
@@ -42,6 +43,8 @@ void Component::CopyTo(Component& clone) const {
     if (!property->canRead() || !property->canWrite()) continue;
     property->SetValue(&clone, property->GetValue(self));
   }
+  // After the properties, so setting them on the clone calls none of its handlers.
+  for (const EventInfo* event : GetType().events()) event->PersistentCalls(&clone) = event->PersistentCalls(self);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }

@@ -28,7 +28,8 @@ class Component : public Object {
   T* GetComponent() const;
 
   // Copies this component's state into a fresh component of the same type when its object is cloned.
-  // The default copies every public read-write property through reflection.
+  // The default copies every public read-write property and the handlers bound to its events through
+  // reflection.
   virtual void CopyTo(Component& clone) const;
 
  protected:

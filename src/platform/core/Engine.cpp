@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/components/AudioListener.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Time.h"
@@ -41,6 +42,8 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) :
   if (current_) throw std::logic_error("an engine already exists");
   current_ = this;
   Time::ResetStatics();
+  // Audio playback is measured on the engine's unscaled time, which starts again here.
+  AudioListener::ResetStatics();
   RegisterPlatformTypes();  // content names engine types before any code has touched them
   activeScene_ = NewScene("", "");
 }

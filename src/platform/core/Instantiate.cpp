@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/reflection/PersistentCall.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/services/Debug.h"
 
@@ -63,6 +64,20 @@ void RedirectListElements(const PropertyInfo& property, Component* target, const
   if (redirected) property.SetElements(target, elements);
 }
 
+// Handlers bound to the clone's events that name objects of the cloned tree point into the clone.
+void RedirectPersistentCalls(Component* target, const CloneMap& map) {
+  const auto inside = [&map](Ref<Object>& reference) {
+    if (Object* object = reference.get())
+      if (auto found = map.find(object); found != map.end()) reference = static_cast<Object*>(found->second);
+  };
+  for (const EventInfo* event : target->GetType().events()) {
+    for (PersistentCall& call : event->PersistentCalls(target)) {
+      inside(call.target);
+      inside(call.object);
+    }
+  }
+}
+
 // Values are copied once every component exists, so references inside the hierarchy can be redirected.
 void CopyValues(const GameObject* original, const CloneMap& map) {
   auto* clone = static_cast<GameObject*>(map.at(original));
@@ -73,6 +88,7 @@ void CopyValues(const GameObject* original, const CloneMap& map) {
     auto* target = static_cast<Component*>(found->second);
     try {
       component->CopyTo(*target);
+      RedirectPersistentCalls(target, map);
       for (const PropertyInfo* property : target->GetType().properties()) {
         if (property->isStatic()) continue;
         if (property->isList()) {

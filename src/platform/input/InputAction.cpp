@@ -11,6 +11,7 @@
 #include "platform/input/InputControlPath.h"
 #include "platform/input/InputDevice.h"
 #include "platform/input/InputSystem.h"
+#include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Debug.h"
 
 namespace engine {
@@ -254,8 +255,9 @@ InputControl* InputAction::ControlOf(const Source& source) const {
 }
 
 void InputAction::Fire(Event<const CallbackContext&>& event, InputActionPhase phase, InputControl* control) {
-  CallbackContext context{this, control, phase, value_};
+  const CallbackContext context(this, control, phase, value_);
   event.Invoke(context);
+  InputSystem::actionChanged.Invoke(context);
 }
 
 void InputAction::Evaluate() {
@@ -346,5 +348,7 @@ void InputAction::Evaluate() {
     phase_ = InputActionPhase::Started;
   }
 }
+
+VANTREL_REFLECT_AS(InputAction::CallbackContext, CallbackContext) {}
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "platform/core/Event.h"
 #include "platform/input/InputBinding.h"
 #include "platform/math/Vector2.h"
+#include "platform/reflection/Reflected.h"
 
 namespace engine {
 
@@ -36,7 +37,15 @@ struct InputValue {
 
 class InputAction {
  public:
-  struct CallbackContext {
+  // Reflected, so that handlers bound in content can take it.
+  struct CallbackContext : Reflected {
+    VANTREL_TYPE(CallbackContext, Reflected)
+
+   public:
+    CallbackContext() = default;
+    CallbackContext(InputAction* firing, InputControl* driving, InputActionPhase now, InputValue read)
+        : action(firing), control(driving), phase(now), value(read) {}
+
     InputAction* action = nullptr;
     InputControl* control = nullptr;
     InputActionPhase phase = InputActionPhase::Waiting;

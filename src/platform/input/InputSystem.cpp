@@ -72,6 +72,7 @@ void InputSystem::ActionDisabled(InputAction* action) { std::erase(enabledAction
 void InputSystem::ResetStatics() {
   queue_.clear();
   enabledActions_.clear();
+  actionChanged.Clear();
   for (InputDevice* device : deviceList_) device->Removed();
   deviceList_.clear();
   ownedDevices_.clear();

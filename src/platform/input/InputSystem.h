@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Event.h"
+#include "platform/input/InputAction.h"
 // The owned devices are inline statics, so every user needs the complete device type.
 #include "platform/input/InputDevice.h"
 #include "platform/math/Vector2.h"
 
 namespace engine {
-
-class InputAction;
 
 class InputSystem {
  public:
@@ -33,6 +33,10 @@ class InputSystem {
   static void QueueValue(InputControl& control, const Vector2& value);
   // Any change of a device's state, applied in queue order at the next Update.
   static void QueueChange(InputDevice& device, std::function<void()> change);
+
+  // Every started, performed and canceled notification of any action, after the action's own
+  // listeners: lets a component follow an action of whichever action set is live.
+  static inline Event<const InputAction::CallbackContext&> actionChanged;
 
   // Once per frame, before the behaviours update.
   static void Update();

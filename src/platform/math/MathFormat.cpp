@@ -87,6 +87,21 @@ std::string FormatFixed(float value, int decimals) {
   return out;
 }
 
+std::string FormatGrouped(int64_t value) {
+  // Digits of the magnitude, built from the lowest; unsigned so that the most negative value has one.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string reversed;
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) reversed += ',';
+    reversed += static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++digits;
+  } while (magnitude > 0);
+  if (value < 0) reversed += '-';
+  return {reversed.rbegin(), reversed.rend()};
+}
+
 int FormatDecimals(std::string_view format, int fallback) {
   if (format.empty()) return fallback;
   if (format[0] == 'F' || format[0] == 'f') {

@@ -13,6 +13,7 @@
 // The optional format applies to every component: "F" (two decimals) or "Fn"/"fn" with n decimals
 // (0..9), or a pattern of zeros such as "0.000". An empty or unrecognised format gives the default.
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ namespace engine {
 std::string FormatFixed(float value, int decimals);
 // Decimals a format names, or `fallback` when the format is empty or not recognised.
 int FormatDecimals(std::string_view format, int fallback);
+// An integer with its digits grouped in threes by commas, as "{0:#,0}" prints it: "1,234,567", "-1,000".
+std::string FormatGrouped(int64_t value);
 // "True" or "False", as booleans print in log lines and value texts.
 inline std::string FormatBool(bool value) { return value ? "True" : "False"; }
 

@@ -29,11 +29,13 @@ class Reflected {
 
 // Defines StaticType()/GetType() and opens the body that lists the type's members, in the order they are
 // listed by reflection. The body sees the builder as `type`.
-#define VANTREL_REFLECT(Type)                                                                                   \
-  static void VantrelDescribe##Type(::engine::TypeBuilder<Type>& type);                                         \
+#define VANTREL_REFLECT(Type) VANTREL_REFLECT_AS(Type, Type)
+// The same for a nested type (Outer::Inner), registered under the plain name `Name`.
+#define VANTREL_REFLECT_AS(Type, Name)                                                                          \
+  static void VantrelDescribe##Name(::engine::TypeBuilder<Type>& type);                                         \
   const ::engine::TypeInfo& Type::GetType() const { return StaticType(); }                                      \
   const ::engine::TypeInfo& Type::StaticType() {                                                                \
-    static const ::engine::TypeInfo& info = ::engine::TypeBuilder<Type>::Define(#Type, &VantrelDescribe##Type); \
+    static const ::engine::TypeInfo& info = ::engine::TypeBuilder<Type>::Define(#Name, &VantrelDescribe##Name); \
     return info;                                                                                                \
   }                                                                                                             \
-  static void VantrelDescribe##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)
+  static void VantrelDescribe##Name([[maybe_unused]] ::engine::TypeBuilder<Type>& type)

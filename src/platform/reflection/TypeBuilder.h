@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/reflection/TypeOf.h"
 #include "platform/reflection/TypeRegistry.h"
 
@@ -159,6 +160,17 @@ class TypeBuilder {
     info_.declaredMethods_.push_back(
         std::make_unique<MethodInfo>(std::move(name), &detail::TypeOfDecayed<typename Traits::Return>,
                                      std::move(parameters), info_, !Traits::isMember, std::move(invoker)));
+    return *this;
+  }
+
+  // An event that content binds handlers to, with the parameters it tells its listeners.
+  template <class... A>
+  TypeBuilder& Event(std::string name, PersistentEvent<A...> T::*member) {
+    info_.declaredEvents_.push_back(
+        std::make_unique<EventInfo>(std::move(name), std::vector<TypeOfFunction>{&detail::TypeOfDecayed<A>...}, info_,
+                                    [member](Reflected* target) -> std::vector<PersistentCall>& {
+                                      return (Self(target)->*member).persistentCalls;
+                                    }));
     return *this;
   }
 

@@ -74,6 +74,19 @@ Value MethodInfo::Invoke(Reflected* target, std::span<const Value> arguments) co
   return invoker_(target, arguments);
 }
 
+EventInfo::EventInfo(std::string name, std::vector<TypeOfFunction> parameters, const TypeInfo& declaringType,
+                     Calls calls)
+    : name_(std::move(name)),
+      parameters_(std::move(parameters)),
+      declaringType_(&declaringType),
+      calls_(std::move(calls)) {}
+
+std::vector<PersistentCall>& EventInfo::PersistentCalls(Reflected* target) const {
+  if (!target) throw ReflectionError("Event " + name_ + " requires a target.");
+  if (!target->GetType().IsSubclassOf(*declaringType_)) throw ReflectionError("Object does not match target type.");
+  return calls_(target);
+}
+
 TypeInfo::TypeInfo(std::string name, TypeKind kind, const TypeInfo* base)
     : name_(std::move(name)), kind_(kind), base_(base) {}
 
@@ -93,11 +106,14 @@ void TypeInfo::Flatten() const {
   if (flattened_) return;
   for (const auto& p : declaredProperties_) properties_.push_back(p.get());
   for (const auto& m : declaredMethods_) methods_.push_back(m.get());
+  for (const auto& e : declaredEvents_) events_.push_back(e.get());
   if (base_) {
     const auto& baseProperties = base_->properties();
     properties_.insert(properties_.end(), baseProperties.begin(), baseProperties.end());
     const auto& baseMethods = base_->methods();
     methods_.insert(methods_.end(), baseMethods.begin(), baseMethods.end());
+    const auto& baseEvents = base_->events();
+    events_.insert(events_.end(), baseEvents.begin(), baseEvents.end());
   }
   flattened_ = true;
 }
@@ -112,9 +128,20 @@ const std::vector<const MethodInfo*>& TypeInfo::methods() const {
   return methods_;
 }
 
+const std::vector<const EventInfo*>& TypeInfo::events() const {
+  Flatten();
+  return events_;
+}
+
 const PropertyInfo* TypeInfo::GetProperty(std::string_view name) const {
   for (const PropertyInfo* p : properties())
     if (p->name() == name) return p;
+  return nullptr;
+}
+
+const EventInfo* TypeInfo::GetEvent(std::string_view name) const {
+  for (const EventInfo* e : events())
+    if (e->name() == name) return e;
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Runtime description of a type: its name, kind, base, and its public properties and methods in a stable
-// order (members declared on the type first, then those of its bases), statics included.
+// Runtime description of a type: its name, kind, base, and its public properties, methods and events in a
+// stable order (members declared on the type first, then those of its bases), statics included.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@ namespace engine {
 
 class Component;
 class Reflected;
+struct PersistentCall;
 
 // A failed get, set or invoke; what() is the description the caller reports.
 class ReflectionError : public std::runtime_error {
@@ -121,6 +122,30 @@ class MethodInfo {
   Invoker invoker_;
 };
 
+// A notification of a component that content binds handlers to (a button's click, a text field's submit);
+// its parameters are what it tells its listeners.
+class EventInfo {
+ public:
+  using Calls = std::function<std::vector<PersistentCall>&(Reflected*)>;
+
+  EventInfo(std::string name, std::vector<TypeOfFunction> parameters, const TypeInfo& declaringType, Calls calls);
+
+  const std::string& name() const { return name_; }
+  size_t parameterCount() const { return parameters_.size(); }
+  const TypeInfo& parameterType(size_t index) const { return parameters_[index](); }
+  const TypeInfo& declaringType() const { return *declaringType_; }
+
+  // The handlers bound to this event of `target`; ReflectionError for a missing target or one of another
+  // type.
+  std::vector<PersistentCall>& PersistentCalls(Reflected* target) const;
+
+ private:
+  std::string name_;
+  std::vector<TypeOfFunction> parameters_;
+  const TypeInfo* declaringType_;
+  Calls calls_;
+};
+
 class TypeInfo {
  public:
   TypeInfo(std::string name, TypeKind kind, const TypeInfo* base = nullptr);
@@ -151,7 +176,9 @@ class TypeInfo {
   // Declared members first, then those of the base, recursively.
   const std::vector<const PropertyInfo*>& properties() const;
   const std::vector<const MethodInfo*>& methods() const;
+  const std::vector<const EventInfo*>& events() const;
   const PropertyInfo* GetProperty(std::string_view name) const;
+  const EventInfo* GetEvent(std::string_view name) const;
 
   // Components that can be added by type name (content loading) have a factory.
   bool canCreate() const { return static_cast<bool>(factory_); }
@@ -171,9 +198,11 @@ class TypeInfo {
   const TypeInfo* elementType_ = nullptr;
   std::vector<std::unique_ptr<PropertyInfo>> declaredProperties_;
   std::vector<std::unique_ptr<MethodInfo>> declaredMethods_;
+  std::vector<std::unique_ptr<EventInfo>> declaredEvents_;
   std::function<std::unique_ptr<Component>()> factory_;
   mutable std::vector<const PropertyInfo*> properties_;
   mutable std::vector<const MethodInfo*> methods_;
+  mutable std::vector<const EventInfo*> events_;
   mutable bool flattened_ = false;
 
   void Flatten() const;

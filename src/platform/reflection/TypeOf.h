@@ -185,7 +185,12 @@ Value ToValue(const T& v) {
     return Value(object->GetType(), object);
   } else if constexpr (ReflectedRef<U>)
     return ToValue(v.get());
-  else
+  else if constexpr (std::is_base_of_v<Reflected, U>) {
+    // An object passed by reference (an input callback's context) crosses as a pointer to it, valid for
+    // the call it is passed to.
+    auto* object = static_cast<Reflected*>(const_cast<U*>(&v));
+    return Value(object->GetType(), object);
+  } else
     static_assert(sizeof(U) == 0, "type is not reflectable");
 }
 
@@ -204,6 +209,12 @@ T FromValue(const Value& value) {
     auto* typed = dynamic_cast<Target*>(*object);
     if (!typed) detail::ThrowConversion(value, type);
     return U(typed);
+  } else if constexpr (std::is_base_of_v<Reflected, U>) {
+    static_assert(std::is_copy_constructible_v<U>, "an object taken by reference is copied out of its value");
+    const auto* object = value.get<Reflected*>();
+    const auto* typed = object && *object ? dynamic_cast<const U*>(*object) : nullptr;
+    if (!typed) detail::ThrowConversion(value, type);
+    return *typed;
   } else {
     if (value.type() != &type) detail::ThrowConversion(value, type);
     if constexpr (std::is_enum_v<U>)

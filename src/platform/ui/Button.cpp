@@ -9,6 +9,9 @@ void Button::Press() {
   onClick.Invoke();
 }
 
-VANTREL_REFLECT(Button) { type.Method("Press", &Button::Press); }
+VANTREL_REFLECT(Button) {
+  type.Event("onClick", &Button::onClick);
+  type.Method("Press", &Button::Press);
+}
 
 }  // namespace engine

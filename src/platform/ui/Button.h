@@ -1,7 +1,7 @@
 #pragma once
 // A push button: Press (a click or a submit while selected) tells the onClick listeners.
 
-#include "platform/core/Event.h"
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/ui/Selectable.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ class Button final : public Selectable {
  public:
   Button() = default;
 
-  Event<> onClick;
+  PersistentEvent<> onClick;
 
   // Clicks the button; nothing while it is hidden or not interactable.
   void Press();

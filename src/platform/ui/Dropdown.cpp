@@ -38,6 +38,7 @@ void Dropdown::RefreshShownValue() {
 }
 
 VANTREL_REFLECT(Dropdown) {
+  type.Event("onValueChanged", &Dropdown::onValueChanged);
   type.Field("options", &Dropdown::options);
   type.Property("value", &Dropdown::value, &Dropdown::SetValue);
   type.Property("captionText", &Dropdown::captionText, &Dropdown::SetCaptionText);

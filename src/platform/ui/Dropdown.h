@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/TextLabel.h"
 
@@ -20,7 +20,7 @@ class Dropdown final : public Selectable {
   Dropdown() = default;
 
   // Told the new index whenever the value changes.
-  Event<int> onValueChanged;
+  PersistentEvent<int> onValueChanged;
 
   // The option texts in order; after changing them, RefreshShownValue updates the caption.
   std::vector<std::string> options;

@@ -112,6 +112,11 @@ void InputField::OnDeselect() {
 }
 
 VANTREL_REFLECT(InputField) {
+  type.Event("onValueChanged", &InputField::onValueChanged);
+  type.Event("onSubmit", &InputField::onSubmit);
+  type.Event("onSelect", &InputField::onSelect);
+  type.Event("onDeselect", &InputField::onDeselect);
+  type.Event("onEndEdit", &InputField::onEndEdit);
   type.Property("text", &InputField::text, &InputField::SetText);
   type.Property("characterLimit", &InputField::characterLimit, &InputField::SetCharacterLimit);
   type.Property("textComponent", &InputField::textComponent, &InputField::SetTextComponent);

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/TextLabel.h"
 
@@ -22,11 +22,11 @@ class InputField final : public Selectable {
  public:
   InputField() = default;
 
-  Event<const std::string&> onValueChanged;
-  Event<const std::string&> onSubmit;
-  Event<const std::string&> onSelect;
-  Event<const std::string&> onDeselect;
-  Event<const std::string&> onEndEdit;
+  PersistentEvent<const std::string&> onValueChanged;
+  PersistentEvent<const std::string&> onSubmit;
+  PersistentEvent<const std::string&> onSelect;
+  PersistentEvent<const std::string&> onDeselect;
+  PersistentEvent<const std::string&> onEndEdit;
 
   const std::string& text() const { return text_; }
   // Cut to the limit; tells onValueChanged when the text changed.

@@ -39,6 +39,7 @@ float Slider::normalizedValue() const {
 void Slider::SetNormalizedValue(float fraction) { SetValue(minValue_ + (maxValue_ - minValue_) * fraction); }
 
 VANTREL_REFLECT(Slider) {
+  type.Event("onValueChanged", &Slider::onValueChanged);
   type.Property("minValue", &Slider::minValue, &Slider::SetMinValue);
   type.Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue);
   type.Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers);

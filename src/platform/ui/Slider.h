@@ -1,7 +1,7 @@
 #pragma once
 // A slider: a value between minValue and maxValue, whole numbers only when wholeNumbers is set.
 
-#include "platform/core/Event.h"
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/ui/Selectable.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ class Slider final : public Selectable {
   Slider() = default;
 
   // Told the new value whenever it changes.
-  Event<float> onValueChanged;
+  PersistentEvent<float> onValueChanged;
 
   float minValue() const { return minValue_; }
   void SetMinValue(float value);

@@ -44,6 +44,7 @@ void Toggle::Press() {
 }
 
 VANTREL_REFLECT(Toggle) {
+  type.Event("onValueChanged", &Toggle::onValueChanged);
   type.Property("isOn", &Toggle::isOn, &Toggle::SetIsOn);
   type.Property("group", &Toggle::group, &Toggle::SetGroup);
   type.Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);

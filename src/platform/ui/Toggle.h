@@ -2,8 +2,8 @@
 // An on/off switch. In a toggle group, turning one on turns the others off; a group that does not allow
 // switching off keeps one on.
 
-#include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/reflection/PersistentEvent.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/ToggleGroup.h"
 
@@ -16,7 +16,7 @@ class Toggle final : public Selectable {
   Toggle() = default;
 
   // Told the new value whenever it changes.
-  Event<bool> onValueChanged;
+  PersistentEvent<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   void SetIsOn(bool on) { Set(on, true); }

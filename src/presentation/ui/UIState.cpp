@@ -1,21 +1,30 @@
 #include "presentation/ui/UIState.h"
 
+#include <memory>
+
 #include "connection/ClientCore.h"
+#include "events/EventClientUIAction.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/TypeBuilder.h"
+#include "platform/services/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/TextLabel.h"
+#include "presentation/ui/ActiveOnTextNotEmpty.h"
+#include "presentation/ui/ActiveOnTouchScreen.h"
 #include "presentation/ui/ActiveOnUIState.h"
 #include "replication/ClientState.h"
 
-void UIState::OnSceneLoaded() {
-  std::vector<engine::Ref<ActiveOnUIState>> found;
-  for (ActiveOnUIState* component : engine::FindObjectsOfType<ActiveOnUIState>(true)) found.emplace_back(component);
-  listActiveOnUIState = std::move(found);
-}
-
 namespace {
+
+template <class T>
+std::vector<engine::Ref<T>> FindAll() {
+  std::vector<engine::Ref<T>> found;
+  for (T* component : engine::FindObjectsOfType<T>(true)) found.emplace_back(component);
+  return found;
+}
 
 // Nothing selected, or the selection is hidden: keyboard and gamepad would have nothing to move from.
 bool NeedsSelection(const engine::EventSystem& events) {
@@ -24,6 +33,23 @@ bool NeedsSelection(const engine::EventSystem& events) {
 }
 
 }  // namespace
+
+void UIState::OnSceneLoaded() {
+  const bool mobile = engine::Application::isMobilePlatform();
+  for (ActiveOnTouchScreen* component : engine::FindObjectsOfType<ActiveOnTouchScreen>(true))
+    component->gameObject()->SetActive(mobile);
+  listActiveOnTextNotEmpty = FindAll<ActiveOnTextNotEmpty>();
+  listActiveOnUIState = FindAll<ActiveOnUIState>();
+}
+
+void UIState::Update() {
+  if (!listActiveOnTextNotEmpty) return;
+  for (const engine::Ref<ActiveOnTextNotEmpty>& entry : *listActiveOnTextNotEmpty) {
+    const ActiveOnTextNotEmpty* component = entry.get();
+    const engine::TextLabel* text = component ? component->targetText.get() : nullptr;
+    if (text) component->gameObject()->SetActive(!text->text().empty());
+  }
+}
 
 void UIState::SetUIState(ClientUIMode mode) {
   if (!listActiveOnUIState) return;
@@ -49,14 +75,23 @@ void UIState::OnFirstNavigate() {
   if (clientState) SetUIState(clientState->clientUIMode());
 }
 
+void UIState::OnClickedHandler(engine::Button* button) {
+  if (!clientState || !button) return;
+  auto action = std::make_unique<VantrelSync::EventClientUIAction>();
+  action->action = button->gameObject()->name();
+  clientState->AddClientEvent(std::move(action), true);
+}
+
 void UIState::ResetStatics() {
   clientState = nullptr;
+  listActiveOnTextNotEmpty.reset();
   listActiveOnUIState.reset();
   navigated = false;
 }
 
 void UIState::OnDestroy() {
   clientState = nullptr;
+  listActiveOnTextNotEmpty.reset();
   listActiveOnUIState.reset();
 }
 
@@ -65,4 +100,5 @@ VANTREL_REFLECT(UIState) {
   type.Method("OnSceneLoaded", &UIState::OnSceneLoaded);
   type.Method("SetUIState", &UIState::SetUIState);
   type.Method("OnFirstNavigate", &UIState::OnFirstNavigate);
+  type.Method("OnClickedHandler", &UIState::OnClickedHandler);
 }

@@ -1,8 +1,9 @@
 // Playing is state measured on the engine's clock: sources stop after their clip, one-shot objects are
-// removed after theirs.
+// removed after theirs, and pausing all audio holds every playback.
 
 #include <gtest/gtest.h>
 
+#include "platform/components/AudioListener.h"
 #include "platform/components/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -81,6 +82,28 @@ TEST_F(AudioTest, OneShotsPlayOverTheClipWithoutReplacingIt) {
   EXPECT_FALSE(source->isPlaying());
   source->PlayOneShot(nullptr);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "PlayOneShot was called with a null AudioClip."));
+}
+
+TEST_F(AudioTest, PausedAudioHoldsEveryPlaybackAndResumingCarriesOn) {
+  auto shot = AudioClip::Create("Shot", 0.5f);
+  auto* other = GameObject::Create("Other")->AddComponent<AudioSource>();
+  source->Play();
+  other->PlayOneShot(shot.get());
+  Frames(3, kStep);
+
+  engine::AudioListener::SetPause(true);
+  Frames(20, kStep);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_TRUE(other->isPlaying());
+
+  // 0.375 s played of the clip's 1 s and of the one-shot's 0.5 s.
+  engine::AudioListener::SetPause(false);
+  Frame(kStep);
+  EXPECT_FALSE(other->isPlaying());
+  Frames(3, kStep);
+  EXPECT_TRUE(source->isPlaying());
+  Frame(kStep);
+  EXPECT_FALSE(source->isPlaying());
 }
 
 TEST_F(AudioTest, PlayClipAtPointMakesATemporaryObjectThatLastsTheClipInRealTime) {

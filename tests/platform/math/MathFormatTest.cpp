@@ -9,6 +9,7 @@
 
 using engine::FormatDecimals;
 using engine::FormatFixed;
+using engine::FormatGrouped;
 using engine::ToString;
 using engine::Vector3;
 
@@ -51,6 +52,24 @@ TEST(MathFormatTest, FormatFixedRoundsTheShortDecimalFormHalfAwayFromZero) {
   for (const FixedCase& c : cases) {
     EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
   }
+}
+
+TEST(MathFormatTest, FormatGroupedSeparatesThousands) {
+  struct Case {
+    int64_t value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {65535, "65,535"},
+      {1234567, "1,234,567"},
+      {-1000, "-1,000"},
+      {-999, "-999"},
+      {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatGrouped(c.value), c.expected) << c.value;
 }
 
 struct DecimalsCase {

@@ -1,19 +1,22 @@
+// The chat panel: the list with its merge rule and limits, its rich text, the scrolling timer, the place
+// of the lines by interface state and orientation, and the chat field's handlers.
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/ui/RectTransform.h"
+#include "presentation/hud/HUDFixture.h"
 #include "presentation/hud/HUDUI.h"
 #include "presentation/hud/Utf16Length.h"
 
 namespace {
 
-class HUDUIChatTest : public ::testing::Test {
- protected:
-  void SetUp() override { HUDUI::ResetStatics(); }
-  void TearDown() override { HUDUI::ResetStatics(); }
-};
+using engine::Key;
+using engine::ScreenOrientation;
+using engine::Vector2;
 
 std::string Repeat(const std::string& text, int count) {
   std::string result;
@@ -38,7 +41,11 @@ struct ChatCase {
 // Test listings show the case name instead of its bytes.
 void PrintTo(const ChatCase& c, std::ostream* os) { *os << c.name; }
 
-class HUDUIChatListTest : public HUDUIChatTest, public ::testing::WithParamInterface<ChatCase> {};
+class HUDUIChatListTest : public ::testing::TestWithParam<ChatCase> {
+ protected:
+  void SetUp() override { HUDUI::ResetStatics(); }
+  void TearDown() override { HUDUI::ResetStatics(); }
+};
 
 TEST_P(HUDUIChatListTest, AddsAndMerges) {
   for (const auto& message : GetParam().messages) HUDUI::AddChatMessage(message);
@@ -81,28 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                                Concat(Numbered("m", 2, 7), {"Player 1, 2 joined the game."})}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(HUDUIChatTest, RendersHighlightedLinesAndRestartsTheTimer) {
-  EXPECT_EQ(HUDUI::hexCC(), "1F1F1FBF");
-  HUDUI::chatScrollTimer = 5.0f;
-
-  HUDUI::AddChatMessage("Connecting...");
-  HUDUI::AddChatMessage("Ann: hi");
-
-  EXPECT_EQ(HUDUI::chatText, "<font=\"LiberationSans SDF\"><mark=#1F1F1FBF>Connecting...\nAnn: hi\n</mark>");
-  EXPECT_EQ(HUDUI::chatScrollTimer, 0.0f);
-}
-
-TEST_F(HUDUIChatTest, ClearEmptiesListTextAndTimer) {
-  HUDUI::AddChatMessage("one");
-  HUDUI::chatScrollTimer = 3.0f;
-
-  HUDUI::ClearChatMessages();
-
-  EXPECT_TRUE(HUDUI::chatMessages.empty());
-  EXPECT_EQ(HUDUI::chatText, "");
-  EXPECT_EQ(HUDUI::chatScrollTimer, 0.0f);
-}
-
 TEST(Utf16LengthTest, CountsCodeUnits) {
   struct Case {
     const char* text;
@@ -118,6 +103,184 @@ TEST(Utf16LengthTest, CountsCodeUnits) {
         Case{"\xE0\x80\xAF", 3}, Case{"\xED\xA0\x80", 3}, Case{"\xF4\x90\x80\x80", 4}}) {
     EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
   }
+}
+
+class HUDUIChatTest : public hud_test::HUDTest {
+ protected:
+  // The first frame after the scene load empties the chat; lines added after it stay.
+  HUDUIChatTest() { Frame(); }
+
+  const std::string& ChatText() const { return hud->textChatMessages->text(); }
+  Vector2 LinesPosition() const {
+    return hud->textChatMessages->GetComponent<engine::RectTransform>()->anchoredPosition();
+  }
+};
+
+TEST_F(HUDUIChatTest, CreationRegistersTheHUDAndEmptiesTheChat) {
+  EXPECT_EQ(HUDUI::instance.get(), hud);
+
+  HUDUI::AddChatMessage("before the next HUD");
+  engine::GameObject* next = engine::GameObject::Create("Next HUD");
+  auto* nextHud = next->AddComponent<HUDUI>();
+  EXPECT_EQ(HUDUI::instance.get(), nextHud);
+  EXPECT_TRUE(HUDUI::chatMessages.empty());
+}
+
+TEST_F(HUDUIChatTest, LinesShowAsHighlightedRichTextLineByLine) {
+  EXPECT_EQ(HUDUI::hexCC(), "1F1F1FBF");
+  HUDUI::AddChatMessage("Connecting...");
+  HUDUI::AddChatMessage("Ann: hi");
+  EXPECT_EQ(ChatText(), "<font=\"LiberationSans SDF\"><mark=#1F1F1FBF>Connecting...\nAnn: hi\n</mark>");
+
+  HUDUI::ClearChatMessages();
+  EXPECT_TRUE(HUDUI::chatMessages.empty());
+  EXPECT_EQ(ChatText(), "");
+}
+
+// Lines added while no HUD exists wait in the list and show with the next change.
+TEST_F(HUDUIChatTest, LinesAddedWithoutAHUDShowWithTheNextChange) {
+  engine::Object::DestroyImmediate(hudObject);
+  HUDUI::AddChatMessage("early");
+  BuildHUD();
+  Frame();
+  HUDUI::AddChatMessage("later");
+  EXPECT_EQ(HUDUI::chatMessages, (std::vector<std::string>{"later"})) << "a new HUD clears the chat once";
+  EXPECT_NE(ChatText().find("later\n"), std::string::npos);
+}
+
+TEST_F(HUDUIChatTest, IdleListLosesTheOldestLineEveryTenSecondsAndAnAdditionRestartsTheWait) {
+  HUDUI::AddChatMessage("one");
+  HUDUI::AddChatMessage("two");
+  Frames(10, 1.0);
+  EXPECT_EQ(HUDUI::chatMessages.size(), 2u) << "exactly ten seconds is not past the interval";
+  Frame(1.0);
+  EXPECT_EQ(HUDUI::chatMessages, (std::vector<std::string>{"two"}));
+  EXPECT_EQ(ChatText(), "<font=\"LiberationSans SDF\"><mark=#1F1F1FBF>two\n</mark>");
+
+  Frames(5, 1.0);
+  HUDUI::AddChatMessage("three");
+  Frames(10, 1.0);
+  EXPECT_EQ(HUDUI::chatMessages.size(), 2u);
+  Frame(1.0);
+  EXPECT_EQ(HUDUI::chatMessages, (std::vector<std::string>{"three"}));
+}
+
+TEST_F(HUDUIChatTest, LinesMoveByInterfaceStateAndOrientation) {
+  struct Case {
+    const char* name;
+    bool ui;
+    int width, height;
+    ScreenOrientation orientation;
+    bool notch;
+    Vector2 position;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"shown portrait",
+       true,
+       1080,
+       2400,
+       ScreenOrientation::Portrait,
+       false,
+       {5, -150},
+       "notch=False widescreen=False aspect=0.45"},
+      {"shown landscape",
+       true,
+       1000,
+       500,
+       ScreenOrientation::LandscapeLeft,
+       false,
+       {70, -65},
+       "notch=False widescreen=True aspect=2"},
+      {"hidden upside-down portrait",
+       false,
+       1080,
+       2400,
+       ScreenOrientation::PortraitUpsideDown,
+       true,
+       {5, -20},
+       "notch=True widescreen=False aspect=0.45"},
+      {"hidden widescreen with a notch",
+       false,
+       2400,
+       1080,
+       ScreenOrientation::LandscapeRight,
+       true,
+       {20, -110},
+       "notch=True widescreen=True aspect=2.2222223"},
+      {"hidden narrow landscape",
+       false,
+       1024,
+       768,
+       ScreenOrientation::LandscapeLeft,
+       false,
+       {5, -5},
+       "notch=False widescreen=False aspect=1.3333334"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Screen::SetResolution(c.width, c.height);
+    engine::Screen::SetOrientation(c.orientation);
+    ClientCore::hasNotch = c.notch;
+    hud->enableUI = c.ui;
+    hud->wasChatUIEnabled = !c.ui;  // a change, so the lines are laid out
+    log.Clear();
+    Frame();
+    EXPECT_EQ(LinesPosition(), c.position);
+    EXPECT_TRUE(log.Contains(c.line));
+    EXPECT_EQ(hud->buttonChat->activeSelf(), c.ui);
+    EXPECT_EQ(hud->inputFieldChat->gameObject()->activeSelf(), c.ui);
+    EXPECT_EQ(hud->buttonPeople->activeSelf(), c.ui);
+
+    log.Clear();
+    Frame();
+    EXPECT_FALSE(log.Contains("notch=")) << "laid out again without a change";
+  }
+}
+
+TEST_F(HUDUIChatTest, TurningThePhoneMovesTheLinesInTheSameFrame) {
+  engine::Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
+  Frame();
+  engine::Screen::SetOrientation(ScreenOrientation::Portrait);
+  Frame();
+  EXPECT_EQ(LinesPosition(), Vector2(5, -150));
+  EXPECT_TRUE(hud->wasPortrait);
+}
+
+TEST_F(HUDUIChatTest, FocusTellsTheServerThePlayerIsAwayAndSubmittingSendsTheTrimmedText) {
+  hud->buttonChat->GetComponent<engine::Button>()->Press();
+  EXPECT_TRUE(hud->inputFieldChat->isFocused());
+  EXPECT_TRUE(log.Contains("OnChatOpen()"));
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"PlayerState 1"}));
+
+  struct Case {
+    const char* typed;
+    std::vector<std::string> sent;
+  };
+  // Only spaces pass the emptiness test and send an empty message.
+  for (const Case& c : {Case{"  hello all ", {"Chat hello all", "PlayerState 0"}},
+                        Case{"   ", {"Chat ", "PlayerState 0"}}, Case{"", {"PlayerState 0"}}}) {
+    SCOPED_TRACE(c.typed);
+    hud->inputFieldChat->ActivateInputField();
+    TakeEvents();
+    hud->inputFieldChat->SetText(c.typed);
+    hud->OnChatSubmit();
+    EXPECT_EQ(TakeEvents(), c.sent);
+    EXPECT_EQ(hud->inputFieldChat->text(), "");
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr) << "the field gives up the focus";
+  }
+  EXPECT_TRUE(log.Contains("Chat:   hello all "));
+  EXPECT_TRUE(log.Contains("OnChatClose()"));
+}
+
+TEST_F(HUDUIChatTest, TabFocusesTheChatFieldOnTheDesktopOnly) {
+  engine::Application::SetMobilePlatform(true);
+  Keys({Key::Tab});
+  EXPECT_FALSE(hud->inputFieldChat->isFocused());
+
+  engine::Application::SetMobilePlatform(false);
+  Keys({Key::Tab});
+  EXPECT_TRUE(hud->inputFieldChat->isFocused());
 }
 
 }  // namespace

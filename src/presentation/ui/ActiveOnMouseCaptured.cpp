@@ -1,0 +1,5 @@
+#include "presentation/ui/ActiveOnMouseCaptured.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+VANTREL_REFLECT(ActiveOnMouseCaptured) {}

@@ -1,0 +1,5 @@
+#include "presentation/ui/ActiveOnTouchScreen.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+VANTREL_REFLECT(ActiveOnTouchScreen) {}

@@ -1,0 +1,5 @@
+#include "presentation/ui/AvoidNotch.h"
+
+#include "platform/reflection/TypeBuilder.h"
+
+VANTREL_REFLECT(AvoidNotch) {}
