@@ -1,8 +1,9 @@
 #pragma once
 // The headless client's terminal: a component beside the client that prints, as they come, the client
 // console's lines, the chat lines and message boxes, and once a second the status (a line, or a JSON
-// object for scripts); sends the lines typed on standard input as chat; and ends the program, after a
-// clean disconnect, at the time limit or when asked to stop.
+// object for scripts); sends the lines typed on standard input as chat, or as the command
+// "/click OBJECTNAME" a click on that interface button; and ends the program, after a clean disconnect,
+// at the time limit or when asked to stop.
 //
 // Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "picker " (the
 // JSON status lines start with "{"). A text with line breaks is printed on one line with "\n" written out.
@@ -20,6 +21,11 @@
 
 class ClientCore;
 class StdinLineReader;
+class UIState;
+
+namespace engine {
+class Button;
+}
 
 class HeadlessConsole : public engine::MonoBehaviour {
   VANTREL_TYPE(HeadlessConsole, engine::MonoBehaviour)
@@ -40,7 +46,7 @@ class HeadlessConsole : public engine::MonoBehaviour {
   bool statusJson = false;
   // Real seconds after which the program ends; unset runs until asked to stop.
   std::optional<double> secondsLimit;
-  // Lines to send as chat; none when null.
+  // Lines to send as chat or commands; none when null.
   StdinLineReader* chatInput = nullptr;
 
   // Ends the program with `exitCode` once the client has disconnected (or DisconnectTimeout passed).
@@ -70,7 +76,9 @@ class HeadlessConsole : public engine::MonoBehaviour {
  private:
   ClientCore* FindCore();
   void Print(const std::string& line);
-  void SendTypedChat(ClientCore* core);
+  // The typed lines, in order, once the handshake is complete.
+  void SendTypedLines(ClientCore* core);
+  void Click(std::string_view buttonName);
   void UpdateStop(ClientCore* core);
 
   engine::Ref<ClientCore> core_;
@@ -80,7 +88,11 @@ class HeadlessConsole : public engine::MonoBehaviour {
   int32_t fps_ = 0;
   // Console and chat output lines heard since the last print.
   std::vector<std::string> heard_;
-  std::vector<std::string> chatToSend_;
+  std::vector<std::string> typedToSend_;
+  // The terminal shows no interface: a click is handed to the interface state's handler on a button of
+  // this object's, named as the button clicked.
+  engine::Ref<engine::Button> clickStandIn_;
+  engine::Ref<UIState> clickHandler_;
   std::optional<int> stopExitCode_;
   double stopStartTime_ = 0;
   bool disconnectRequested_ = false;

@@ -189,9 +189,10 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
   EXPECT_FALSE(WaitForPrefix(client(), "chat FAILED to fetch Server List", 0));
   EXPECT_FALSE(WaitForPrefix(client(), "chat ...from ", 0));
 
-  // Said now, heard while the avatar walks.
+  // Said and clicked now, heard while the avatar walks.
   const std::string text = "hello over " + transport;
   client().Send(text);
+  client().Send("/click ShareButton");
 
   const auto start = (*playing)["avatar"];
   const auto walked = WaitForStatus(
@@ -207,6 +208,8 @@ TEST_P(ClientTransportTest, PlaysWalksChatsAndLeavesCleanly) {
   const auto chatWith = [&](const std::string& line) { return line.rfind("chat ", 0) == 0 && Contains(line, text); };
   EXPECT_TRUE(WaitFor(client(), chatWith, kDeadline)) << "the chat line did not come back";
   EXPECT_TRUE(WaitFor(server, chatWith, kDeadline)) << "the server did not get the chat line";
+  const std::string action = "action " + test_support::LineField(*join, "client") + " ShareButton";
+  EXPECT_TRUE(WaitForPrefix(server, action, kDeadline)) << "the server did not get \"" << action << "\"";
 
   StopClientCleanly();
 }
