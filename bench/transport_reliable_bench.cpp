@@ -13,11 +13,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "LossyRelay.h"
 #include "platform/core/Clock.h"
 #include "platform/services/LogCapture.h"
 #include "platform/transport/NetworkDriver.h"
 #include "platform/transport/UdpInterface.h"
+#include "relay/ShapingRelay.h"
 
 using namespace engine::transport;
 
@@ -43,7 +43,7 @@ DriverRun RunDriver(double loss) {
   NetworkDriver server(std::make_unique<UdpInterface>(settings), settings, &clock);
   server.CreatePipeline({PipelineStage::ReliableSequenced});
   if (server.Bind(Endpoint::Loopback(0)) != 0 || server.Listen() != 0) throw std::runtime_error("server bind");
-  LossyRelay relay(server.localEndpoint().port, loss, kRelaySeed);
+  ShapingRelay relay(ShapingRelay::Mode::Datagram, 0, server.localEndpoint().port, RelayConditions{loss}, kRelaySeed);
   NetworkDriver client(std::make_unique<UdpInterface>(settings), settings, &clock);
   const NetworkPipeline pipeline = client.CreatePipeline({PipelineStage::ReliableSequenced});
   const NetworkConnection connection = client.Connect(Endpoint::Loopback(relay.port()));
@@ -107,7 +107,7 @@ double RunEnet(double loss) {
   const std::unique_ptr<ENetHost, decltype(&enet_host_destroy)> serverOwner(server, &enet_host_destroy);
   ENetAddress bound{};
   enet_socket_get_address(server->socket, &bound);
-  LossyRelay relay(bound.port, loss, kRelaySeed);
+  ShapingRelay relay(ShapingRelay::Mode::Datagram, 0, bound.port, RelayConditions{loss}, kRelaySeed);
   ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
   if (!client) throw std::runtime_error("enet client");
   const std::unique_ptr<ENetHost, decltype(&enet_host_destroy)> clientOwner(client, &enet_host_destroy);
