@@ -133,6 +133,7 @@ class ClientSessionDeliveryTest : public ::testing::Test {
     if (session) session->Pump(now);
     server->FlushSend();
 
+    if (clientFrozen) return;
     client->Update();
     while (client->PopEventForConnection(connection, data) != transport::NetworkEvent::Empty) {
       if (data.size() > 1 && data[0] == kStateStage) ReadEvents(data);
@@ -183,6 +184,8 @@ class ClientSessionDeliveryTest : public ::testing::Test {
   std::unique_ptr<ClientSession> session;
   ClientState state;
   bool sendStates = false;
+  // The client neither reads nor sends: nothing the server sends is acknowledged.
+  bool clientFrozen = false;
   int steps = 0;
   Lines chatReceived;
 };
@@ -215,6 +218,27 @@ TEST_F(ClientSessionDeliveryTest, ChatAndCommandsArriveOnceAndInOrderBothWaysOve
   EXPECT_EQ(printed, expectedServer);
   EXPECT_EQ(Starting(chatReceived, "Guest: "), expectedEcho);
   EXPECT_EQ(session->drops(devserver::SessionDrop::WrongPipeline), 0u);
+}
+
+// While the client acknowledges nothing, the server's reliable window fills: its state packets go on
+// without their events, which wait in order and are all delivered once the acknowledgements come.
+TEST_F(ClientSessionDeliveryTest, AFullReliableWindowHoldsTheServersEventsBack) {
+  ASSERT_NO_FATAL_FAILURE(Play(ClientState::JoinFlag_RequestSpectator, {}));
+  clientFrozen = true;
+  const uint64_t sentBefore = session->statePacketsSent();
+  constexpr int kLines = 40;  // one per server frame, more than the window of 32 holds
+  Lines said;
+  for (int i = 0; i < kLines; ++i) {
+    world.Say("line " + std::to_string(i));
+    said.push_back("Server: line " + std::to_string(i));
+    for (int s = 0; s < kStepsPerServerFrame; ++s) Step();
+  }
+  EXPECT_EQ(session->statePacketsSent() - sentBefore, static_cast<uint64_t>(kLines)) << "a frame went unsent";
+  clientFrozen = false;
+  EXPECT_TRUE(RunUntil([&] { return Starting(chatReceived, "Server: ").size() >= kLines; }));
+  for (int s = 0; s < 50; ++s) Step();
+  EXPECT_EQ(Starting(chatReceived, "Server: "), said);
+  EXPECT_EQ(session->drops(devserver::SessionDrop::BacklogFull), 0u);
 }
 
 // A late packet (older than one already applied) still delivers its events, once; its camera and input
