@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "GameTypes.h"
-#include "connection/ServerConfig.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventComponentSetProperty.h"
 #include "platform/camera/CameraBrain.h"
@@ -23,7 +21,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Keyboard.h"
-#include "platform/input/OnScreenControl.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/reflection/PersistentCall.h"
 #include "platform/reflection/TypeInfo.h"
@@ -31,14 +28,10 @@
 #include "platform/services/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/TextLabel.h"
-#include "platform/ui/Toggle.h"
 #include "presentation/ClientBehaviour.h"
 #include "presentation/TouchScreenUI.h"
 #include "presentation/hud/HUDUI.h"
@@ -48,59 +41,11 @@
 #include "presentation/ui/UIState.h"
 #include "replication/ClientState.h"
 #include "replication/SceneState.h"
-#include "support/EngineFixture.h"
-#include "support/ReceiverStatics.h"
-#include "support/TempDir.h"
+#include "support/ClientSceneFixture.h"
 
 namespace {
 
-class ClientSceneTest : public test_support::EngineTest {
- protected:
-  ClientSceneTest() {
-    ResetInterface();
-    test_support::ResetReceiverStatics();
-    RegisterGameTypes();
-    ServerConfig::ResetStatics();
-    // A direct address on a closed port: the core connects at once, and nothing answers.
-    ServerConfig::loaded = true;
-    ServerConfig::configData.serverRegion = "direct";
-    ServerConfig::configData.serverIP = "127.0.0.1";
-    ServerConfig::configData.serverPort = 1;
-    // The local analytics service writes into the data folder.
-    engine::Application::SetPersistentDataPath(dir.path());
-    ClientAnalytics::ResetStatics();
-  }
-  ~ClientSceneTest() override {
-    // The client's action set goes before the devices it reads.
-    if (auto* client = engine::FindObjectOfType<ClientBehaviour>())
-      engine::Object::DestroyImmediate(client->gameObject());
-    ResetInterface();
-    ClientAnalytics::ResetStatics();
-    engine::Application::ResetStatics();
-  }
-
-  test_support::TempDir dir;
-
-  static void ResetInterface() {
-    engine::InputSystem::ResetStatics();
-    engine::OnScreenControl::ResetStatics();
-    engine::EventSystem::ResetStatics();
-    engine::GraphicRaycaster::ResetStatics();
-    engine::Screen::ResetStatics();
-    UIState::ResetStatics();
-  }
-
-  // The scene running on a phone-sized screen, its client alive.
-  ClientBehaviour* Start() {
-    engine::Screen::SetResolution(1080, 2400);
-    engine::SceneManager::LoadScene("Client");
-    Frames(2);
-    auto* client = engine::FindObjectOfType<ClientBehaviour>();
-    client->clientState->SetClientUIMode(ClientUIMode::Alive);
-    Frame();
-    return client;
-  }
-};
+class ClientSceneTest : public test_support::ClientSceneFixture {};
 
 TEST_F(ClientSceneTest, BuildsWithoutContentErrorsAndWiresTheRigs) {
   Start();
