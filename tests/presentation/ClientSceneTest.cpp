@@ -245,8 +245,10 @@ TEST_F(ClientSceneTest, OnADesktopWindowAndAPhoneEitherWayTheSettingsButtonWorks
     int width;
     int height;
   };
-  const Case cases[] = {
-      {"desktop window", 1280, 720}, {"phone, portrait", 1080, 2400}, {"phone, landscape", 2400, 1080}};
+  const Case cases[] = {{"desktop window", 1280, 720},
+                        {"small desktop window", 1024, 576},
+                        {"phone, portrait", 1080, 2400},
+                        {"phone, landscape", 2400, 1080}};
   ClientBehaviour* client = Start();
   HUDUI* hud = client->hudUI.get();
   engine::EventSystem* events = engine::EventSystem::current();
