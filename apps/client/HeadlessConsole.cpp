@@ -2,39 +2,19 @@
 
 #include <iostream>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "client/HeadlessStatus.h"
+#include "client/HudCommands.h"
 #include "client/StdinLineReader.h"
 #include "connection/ClientCore.h"
 #include "connection/NetworkClientState.h"
 #include "events/EventChatMessage.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
-#include "platform/core/Transform.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
-#include "platform/text/WhiteSpace.h"
-#include "platform/ui/Button.h"
 #include "presentation/hud/HUDUI.h"
-#include "presentation/ui/UIState.h"
 #include "replication/ClientState.h"
-
-namespace {
-
-// The button that a typed "/click OBJECTNAME" names (empty when it names none); nullopt for chat.
-std::optional<std::string> ClickedButton(std::string_view line) {
-  constexpr std::string_view kClickCommand = "/click";
-  if (!line.starts_with(kClickCommand)) return std::nullopt;
-  const std::string_view rest = line.substr(kClickCommand.size());
-  if (!rest.empty() && rest.front() != ' ') return std::nullopt;
-  return engine::TrimWhiteSpace(rest);
-}
-
-}  // namespace
 
 VANTREL_REFLECT(HeadlessConsole) {}
 
@@ -68,6 +48,9 @@ void HeadlessConsole::Awake() {
   };
   HUDUI::onChatMessage = [self](std::string_view message) {
     if (self) self->heard_.push_back("chat " + OneLine(message));
+  };
+  HUDUI::onChatPanelLine = [self](std::string_view line) {
+    if (self) self->heard_.push_back("hud chat " + OneLine(line));
   };
 }
 
@@ -104,42 +87,25 @@ void HeadlessConsole::PrintNewLines() {
   heard_.clear();
 }
 
-void HeadlessConsole::SendTypedLines(ClientCore* core) {
-  if (chatInput != nullptr) {
-    for (std::string& line : chatInput->TakeLines())
-      if (!line.empty()) typedToSend_.push_back(std::move(line));
+void HeadlessConsole::TakeTypedLines() {
+  if (chatInput == nullptr) return;
+  for (std::string& line : chatInput->TakeLines()) {
+    if (HudCommands::Run(line, [this](const std::string& reply) { Print(reply); })) continue;
+    if (!line.empty()) chatToSend_.push_back(std::move(line));
   }
+}
+
+void HeadlessConsole::SendTypedChat(ClientCore* core) {
   // Lines typed before the handshake completes wait for it.
-  if (typedToSend_.empty() || core == nullptr || !core->clientState || !core->clientState->doneHandshake() ||
+  if (chatToSend_.empty() || core == nullptr || !core->clientState || !core->clientState->doneHandshake() ||
       core->networkState() != NetworkClientState::Connected)
     return;
-  for (std::string& line : typedToSend_) {
-    if (const std::optional<std::string> button = ClickedButton(line)) {
-      Click(*button);
-      continue;
-    }
+  for (std::string& line : chatToSend_) {
     auto chat = std::make_unique<VantrelSync::EventChatMessage>();
     chat->message = std::move(line);
     core->clientState->AddClientEvent(std::move(chat), true);
   }
-  typedToSend_.clear();
-}
-
-void HeadlessConsole::Click(std::string_view buttonName) {
-  if (buttonName.empty()) {
-    ClientCore::ConsoleMessage("/click needs the name of a button");
-    return;
-  }
-  if (!clickStandIn_) {
-    engine::GameObject* standIn = engine::GameObject::Create();
-    standIn->transform()->SetParent(gameObject()->transform());
-    clickStandIn_ = standIn->AddComponent<engine::Button>();
-  }
-  // The scene's own interface state takes it when there is one.
-  if (!clickHandler_) clickHandler_ = engine::FindObjectOfType<UIState>(true);
-  if (!clickHandler_) clickHandler_ = clickStandIn_->gameObject()->AddComponent<UIState>();
-  clickStandIn_->gameObject()->SetName(std::string(buttonName));
-  clickHandler_->OnClickedHandler(clickStandIn_.get());
+  chatToSend_.clear();
 }
 
 void HeadlessConsole::UpdateStop(ClientCore* core) {
@@ -166,7 +132,11 @@ void HeadlessConsole::Update() {
   if (secondsLimit && now - startTime_ >= *secondsLimit) RequestStop(ExitNormal);
 
   PrintNewLines();
-  SendTypedLines(core);
+  if (const HUDUI* hud = HUDUI::instance.get())
+    for (const std::string& line : hudWatch_.Changes(*hud)) Print(line);
+  // Commands act at once, chat when it can be sent.
+  TakeTypedLines();
+  SendTypedChat(core);
 
   ++framesThisSecond_;
   if (now >= nextStatusTime_) {

@@ -1,12 +1,13 @@
 #pragma once
 // The headless client's terminal: a component beside the client that prints, as they come, the client
-// console's lines, the chat lines and message boxes, and once a second the status (a line, or a JSON
-// object for scripts); sends the lines typed on standard input as chat, or as the command
-// "/click OBJECTNAME" a click on that interface button; and ends the program, after a clean disconnect,
-// at the time limit or when asked to stop.
+// console's lines, the chat lines, message boxes and what the heads-up display shows, and once a second
+// the status (a line, or a JSON object for scripts); runs the commands typed on standard input (lines
+// starting with "/") and sends the other lines as chat; and ends the program, after a clean disconnect, at
+// the time limit or when asked to stop.
 //
-// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "picker " (the
-// JSON status lines start with "{"). A text with line breaks is printed on one line with "\n" written out.
+// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "hud ", "command ",
+// "picker " (the JSON status lines start with "{"). A text with line breaks is printed on one line with
+// "\n" written out.
 
 #include <csignal>
 #include <cstdint>
@@ -16,16 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "client/HudWatch.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
 class ClientCore;
 class StdinLineReader;
-class UIState;
-
-namespace engine {
-class Button;
-}
 
 class HeadlessConsole : public engine::MonoBehaviour {
   VANTREL_TYPE(HeadlessConsole, engine::MonoBehaviour)
@@ -46,7 +43,7 @@ class HeadlessConsole : public engine::MonoBehaviour {
   bool statusJson = false;
   // Real seconds after which the program ends; unset runs until asked to stop.
   std::optional<double> secondsLimit;
-  // Lines to send as chat or commands; none when null.
+  // Typed lines: commands and chat; none when null.
   StdinLineReader* chatInput = nullptr;
 
   // Ends the program with `exitCode` once the client has disconnected (or DisconnectTimeout passed).
@@ -62,23 +59,23 @@ class HeadlessConsole : public engine::MonoBehaviour {
   // Line breaks written out as "\n" so one message stays one output line.
   static std::string OneLine(std::string_view text);
 
-  // Prints the console and chat lines heard since the last frame, in the order they came; the runner
-  // calls it once more after the loop ends.
+  // Prints the console, chat and chat panel lines heard since the last frame, in the order they came;
+  // the runner calls it once more after the loop ends.
   void PrintNewLines();
 
   static void ResetStatics();
 
  protected:
-  // Follows the console and the chat from its creation on.
+  // Follows the console, the chat and the chat panel from its creation on.
   void Awake() override;
   void Update() override;
 
  private:
   ClientCore* FindCore();
   void Print(const std::string& line);
-  // The typed lines, in order, once the handshake is complete.
-  void SendTypedLines(ClientCore* core);
-  void Click(std::string_view buttonName);
+  // Runs the typed commands and queues the typed chat.
+  void TakeTypedLines();
+  void SendTypedChat(ClientCore* core);
   void UpdateStop(ClientCore* core);
 
   engine::Ref<ClientCore> core_;
@@ -88,11 +85,8 @@ class HeadlessConsole : public engine::MonoBehaviour {
   int32_t fps_ = 0;
   // Console and chat output lines heard since the last print.
   std::vector<std::string> heard_;
-  std::vector<std::string> typedToSend_;
-  // The terminal shows no interface: a click is handed to the interface state's handler on a button of
-  // this object's, named as the button clicked.
-  engine::Ref<engine::Button> clickStandIn_;
-  engine::Ref<UIState> clickHandler_;
+  std::vector<std::string> chatToSend_;
+  HudWatch hudWatch_;
   std::optional<int> stopExitCode_;
   double stopStartTime_ = 0;
   bool disconnectRequested_ = false;

@@ -7,6 +7,7 @@
 #include "connection/NetworkClient.h"
 #include "platform/core/Transform.h"
 #include "platform/math/MathFormat.h"
+#include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
 #include "replication/SceneState.h"
@@ -51,6 +52,7 @@ HeadlessStatus HeadlessStatus::Capture(const ClientCore* core, int32_t fps) {
   status.fps = fps;
   status.movingObjects = SceneState::movingObjectsCount;
   status.players = SceneState::playerCount;
+  if (const HUDUI* hud = HUDUI::instance.get()) status.hud = HudView::Capture(*hud);
   if (core == nullptr) return status;
 
   status.stage = StageName(core->connectingStage);
@@ -90,7 +92,8 @@ std::string HeadlessStatus::ToJson() const {
                         {"players", players},
                         {"fps", fps},
                         {"interrupted", interrupted},
-                        {"avatar", nullptr}};
+                        {"avatar", nullptr},
+                        {"hud", hud ? hud->ToJson() : nlohmann::json()}};
   // Centimetres are plenty to follow a walk, and keep the lines short.
   const auto centi = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
   if (avatar) object["avatar"] = {centi(avatar->x), centi(avatar->y), centi(avatar->z)};

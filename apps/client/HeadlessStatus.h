@@ -1,12 +1,13 @@
 #pragma once
 // One look at the client for the terminal: connection stage, transport, handshake progress, what the
-// decoder receives, latency, frame rate and the avatar's position. Printed once a second as a line for
-// people or as a JSON object for scripts and bots.
+// decoder receives, latency, frame rate, the avatar's position and what the heads-up display shows.
+// Printed once a second as a line for people or as a JSON object for scripts and bots.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "client/HudView.h"
 #include "platform/math/Vector3.h"
 
 class ClientCore;
@@ -27,6 +28,8 @@ struct HeadlessStatus {
   // The server feed has stopped for longer than the client tolerates.
   bool interrupted = false;
   std::optional<engine::Vector3> avatar;
+  // Unset while there is no heads-up display.
+  std::optional<HudView> hud;
 
   // `core` may be null (no client in the scene yet).
   static HeadlessStatus Capture(const ClientCore* core, int32_t fps);
@@ -35,6 +38,6 @@ struct HeadlessStatus {
   // latency=...ms players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values
   // print as "-".
   std::string ToLine() const;
-  // One JSON object on one line; absent values are null.
+  // One JSON object on one line, the heads-up display under "hud"; absent values are null.
   std::string ToJson() const;
 };

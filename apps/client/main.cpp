@@ -7,6 +7,7 @@
 
 #include "client/HeadlessClient.h"
 #include "client/HeadlessConsole.h"
+#include "client/HudCommands.h"
 #include "platform/services/Debug.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,10 @@ int main(int argc, char** argv) {
   CLI::App app{
       "vantrel-client: the game client on the terminal. It runs the \"Client\" scene with the configuration "
       "(resources/Config.json; options override its fields), prints a status line each second, the console and "
-      "chat lines as they come and message boxes, and sends the lines typed on stdin as chat.\n"
-      "Output lines start with \"status \", \"console \", \"chat \", \"dialog \" or \"picker \" (with "
-      "--status-json the status is a JSON object starting with \"{\").\n"
+      "chat lines as they come, message boxes and what the heads-up display shows, runs the commands typed on "
+      "stdin (lines starting with \"/\") and sends the other lines as chat.\n"
+      "Output lines start with \"status \", \"console \", \"chat \", \"dialog \", \"hud \", \"command \" "
+      "or \"picker \" (with --status-json the status is a JSON object starting with \"{\").\n"
       "Exit status: 0 at the time limit or on SIGINT/SIGTERM (after a clean disconnect), 1 when it cannot start, "
       "2 for bad options, 3 when the client leaves for the world or region picker (the line \"picker NAME\" "
       "names it)."};
@@ -53,7 +55,9 @@ int main(int argc, char** argv) {
   app.add_flag("--status-json", options.statusJson,
                "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
                "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
-               "avatar)");
+               "avatar, and hud: progress, warnings, playerCount, chatLines, people, fade, uiMode)");
+  app.footer("Commands on stdin (they press the heads-up display's shown buttons and type into its fields):\n" +
+             HudCommands::Help());
 
   try {
     app.parse(argc, argv);

@@ -351,6 +351,35 @@ TEST_F(ClientEndToEndTest, AStoppedFeedShowsTheConnectionDownDialogOnceUntilStat
   StopClientCleanly();
 }
 
+TEST_F(ClientEndToEndTest, ANicknameTypedInTheSettingsReachesTheNameTagAndThePeopleList) {
+  StartServer();
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player"});
+  size_t playingAt = 0;
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, 0, &playingAt));
+
+  client().Send("/settings");
+  size_t openAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "hud dialog settings open", kDeadline, playingAt, &openAt));
+  client().Send("/nick Zed Quill");
+  // The server writes the name on the avatar's tag; the people list shows what the tags say.
+  const auto named = WaitForStatus(
+      [](const json& s) { return !s["hud"].is_null() && s["hud"]["people"] == json::array({"Zed Quill"}); }, kDeadline,
+      openAt);
+  ASSERT_TRUE(named) << "the name tag did not take the nickname";
+  server.Send("list");
+  EXPECT_TRUE(WaitFor(
+      server,
+      [](const std::string& line) { return line.rfind("client ", 0) == 0 && Contains(line, " nick=Zed Quill "); },
+      kDeadline));
+
+  // The settings close; the people list opens with the new name.
+  client().Send("/settings");
+  client().Send("/people");
+  EXPECT_TRUE(WaitForPrefix(client(), "hud dialog people open", kDeadline, openAt));
+  EXPECT_TRUE(WaitForPrefix(client(), "hud people 0 Zed Quill", kDeadline, openAt));
+  StopClientCleanly();
+}
+
 TEST_F(ClientEndToEndTest, TheHubRaceChoosesTheRegionThatWinsTwice) {
   StartServer({"--regions", "3", "--region-delay-ms", "0,300,600"});
   StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});

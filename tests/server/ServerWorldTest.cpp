@@ -354,7 +354,7 @@ TEST_P(ServerWorldClientTest, AClientRunningTheHandshakeRegistersEveryObjectUnde
     EXPECT_EQ(NameHash(SceneState::GetFullNamePath(object)), hash) << SceneState::GetFullNamePath(object);
   }
   // The nickname stage wrote Ann's name on her avatar's tag.
-  engine::Transform* tag = SpawnRoot::root->transform()->Find("Player_1/NameTag");
+  engine::Transform* tag = SpawnRoot::root->transform()->Find("Player_1/Overhead/Mount/Pivot/NameTag");
   ASSERT_NE(tag, nullptr);
   ASSERT_NE(tag->gameObject()->GetComponent<engine::WorldTextLabel>(), nullptr);
   EXPECT_EQ(tag->gameObject()->GetComponent<engine::WorldTextLabel>()->text(), "Ann");
@@ -710,7 +710,7 @@ TEST_F(ServerWorldTest, NicknamesAreKeptAnnouncedAndShownOnTheNameTag) {
   EXPECT_EQ(tag.value, "Ann");
   const engine::GameObject* tagObject = SceneState::GetGameObject(tag.obj_id);
   ASSERT_NE(tagObject, nullptr);
-  EXPECT_EQ(SceneState::GetFullNamePath(tagObject), "Player_1/NameTag");
+  EXPECT_EQ(SceneState::GetFullNamePath(tagObject), "Player_1/Overhead/Mount/Pivot/NameTag");
   EXPECT_EQ(tagObject->componentAt(tag.component_idx)->GetType().name(), "WorldTextLabel");
 
   // A new name goes out at once; leaving clears the tag for the next player of the slot.
