@@ -9,6 +9,11 @@ Bounds SkinnedMeshRenderer::localBounds() const {
   return sharedMesh_ ? sharedMesh_->bounds() : Bounds();
 }
 
+Bounds SkinnedMeshRenderer::bounds() const {
+  const Transform* bone = rootBone_.get();
+  return bone ? TransformBounds(bone->localToWorldMatrix(), localBounds()) : Renderer::bounds();
+}
+
 void SkinnedMeshRenderer::SetLocalBoundsCenter(const Vector3& center) {
   Bounds b = localBounds();
   b.center = center;
