@@ -4,6 +4,8 @@
 
 namespace engine {
 
+SkinnedMeshRenderer::SkinnedMeshRenderer() : sharedMesh_(Mesh::Create()) {}
+
 Bounds SkinnedMeshRenderer::localBounds() const {
   if (localBounds_) return *localBounds_;
   return sharedMesh_ ? sharedMesh_->bounds() : Bounds();
