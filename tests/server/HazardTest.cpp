@@ -1,10 +1,10 @@
 // The shot a sweeping bar gives: the nearest bone, kicked the way the bar moved there.
 
-#include "server/world/Hazard.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "server/world/Hazard.h"
 
 namespace {
 

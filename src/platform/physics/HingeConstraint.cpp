@@ -1,5 +1,8 @@
 #include "platform/physics/HingeConstraint.h"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +13,8 @@
 namespace engine {
 namespace {
 
-// The library's index of the rotation about the frame's x axis among a constraint's six.
-constexpr int kHingeAxis = 3;
+// The index of the rotation about the frame's z axis among the six of the library's general constraint.
+constexpr int kHingeAxis = 5;
 
 btTransform WorldFrame(const Transform& t) { return ToBullet(Pose{t.position(), t.rotation()}); }
 
@@ -40,11 +43,11 @@ HingeSettings HingeSettings::Of(const HingeJoint& joint) {
 }
 
 HingeFrames FramesOf(const HingeSettings& settings, const Transform& a, const Transform* b) {
-  btVector3 x = ToBullet(settings.axis);
-  if (x.fuzzyZero()) x = btVector3(1, 0, 0);
-  x.normalize();
-  btVector3 y, z;
-  btPlaneSpace1(x, y, z);
+  btVector3 z = ToBullet(settings.axis);
+  if (z.fuzzyZero()) z = btVector3(1, 0, 0);
+  z.normalize();
+  btVector3 x, y;
+  btPlaneSpace1(z, x, y);
   const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
   HingeFrames frames;
   frames.inA = btTransform(basis, ToBullet(Vector3::Scale(a.lossyScale(), settings.anchor)));
@@ -57,35 +60,40 @@ HingeFrames FramesOf(const HingeSettings& settings, const Transform& a, const Tr
   return frames;
 }
 
-std::unique_ptr<btGeneric6DofSpring2Constraint> BuildHinge(const HingeSettings& settings, btRigidBody& a,
-                                                           btRigidBody& b, const btTransform& frameA,
-                                                           const btTransform& frameB, float stepSeconds) {
-  auto hinge = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB);
-  hinge->setLinearLowerLimit(btVector3(0, 0, 0));
-  hinge->setLinearUpperLimit(btVector3(0, 0, 0));
-  // A lower limit above the upper one leaves the axis free.
-  btScalar low = 1, high = -1;
-  if (settings.useLimits) {
-    low = std::min(settings.min, settings.max) * Mathf::Deg2Rad;
-    high = std::max(settings.min, settings.max) * Mathf::Deg2Rad;
-    hinge->setBounce(kHingeAxis, settings.bounciness);
-  }
-  hinge->setAngularLowerLimit(btVector3(low, 0, 0));
-  hinge->setAngularUpperLimit(btVector3(high, 0, 0));
-  if (settings.useSpring) {
+std::unique_ptr<btTypedConstraint> BuildHinge(const HingeSettings& settings, btRigidBody& a, btRigidBody& b,
+                                              const btTransform& frameA, const btTransform& frameB, float stepSeconds) {
+  const btScalar low = std::min(settings.min, settings.max) * Mathf::Deg2Rad;
+  const btScalar high = std::max(settings.min, settings.max) * Mathf::Deg2Rad;
+  std::unique_ptr<btTypedConstraint> made;
+  if (!settings.useSpring) {
+    // The library's own hinge: the lighter constraint, without a spring.
+    auto hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
+    if (settings.useLimits) hinge->setLimit(low, high, btScalar(0.9), btScalar(0.3), btScalar(1) - settings.bounciness);
+    if (settings.useMotor)
+      hinge->enableAngularMotor(true, settings.targetVelocity * Mathf::Deg2Rad, settings.force * stepSeconds);
+    made = std::move(hinge);
+  } else {
+    auto hinge = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB);
+    hinge->setLinearLowerLimit(btVector3(0, 0, 0));
+    hinge->setLinearUpperLimit(btVector3(0, 0, 0));
+    // A lower limit above the upper one leaves the axis free.
+    hinge->setAngularLowerLimit(btVector3(0, 0, settings.useLimits ? low : 1));
+    hinge->setAngularUpperLimit(btVector3(0, 0, settings.useLimits ? high : -1));
+    if (settings.useLimits) hinge->setBounce(kHingeAxis, settings.bounciness);
     hinge->enableSpring(kHingeAxis, true);
     hinge->setStiffness(kHingeAxis, settings.spring);
     hinge->setDamping(kHingeAxis, settings.damper);
     hinge->setEquilibriumPoint(kHingeAxis, settings.targetPosition * Mathf::Deg2Rad);
-  }
-  if (settings.useMotor) {
-    hinge->enableMotor(kHingeAxis, true);
-    hinge->setTargetVelocity(kHingeAxis, settings.targetVelocity * Mathf::Deg2Rad);
-    hinge->setMaxMotorForce(kHingeAxis, settings.force);
+    if (settings.useMotor) {
+      hinge->enableMotor(kHingeAxis, true);
+      hinge->setTargetVelocity(kHingeAxis, settings.targetVelocity * Mathf::Deg2Rad);
+      hinge->setMaxMotorForce(kHingeAxis, settings.force);
+    }
+    made = std::move(hinge);
   }
   // The library breaks on an impulse, which a force builds over one step.
-  if (std::isfinite(settings.breakForce)) hinge->setBreakingImpulseThreshold(settings.breakForce * stepSeconds);
-  return hinge;
+  if (std::isfinite(settings.breakForce)) made->setBreakingImpulseThreshold(settings.breakForce * stepSeconds);
+  return made;
 }
 
 }  // namespace engine

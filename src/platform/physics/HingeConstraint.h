@@ -3,7 +3,7 @@
 // only about the axis, within the limits, pulled by the spring and driven by the motor. Angles count from
 // the pose the bodies had when the constraint was made.
 
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 
 #include <memory>
 
@@ -28,7 +28,7 @@ struct HingeSettings {
   bool operator==(const HingeSettings&) const = default;
 };
 
-// The hinge's frame (origin at the anchor, x along the axis) in the unscaled frames of the joint's object
+// The hinge's frame (origin at the anchor, z along the axis) in the unscaled frames of the joint's object
 // and of the connected object (null: the world), from where the two are now.
 struct HingeFrames {
   btTransform inA, inB;
@@ -36,8 +36,7 @@ struct HingeFrames {
 HingeFrames FramesOf(const HingeSettings& settings, const Transform& a, const Transform* b);
 
 // `frameA` and `frameB` in the bodies' own frames (centred on their centres of mass).
-std::unique_ptr<btGeneric6DofSpring2Constraint> BuildHinge(const HingeSettings& settings, btRigidBody& a,
-                                                           btRigidBody& b, const btTransform& frameA,
-                                                           const btTransform& frameB, float stepSeconds);
+std::unique_ptr<btTypedConstraint> BuildHinge(const HingeSettings& settings, btRigidBody& a, btRigidBody& b,
+                                              const btTransform& frameA, const btTransform& frameB, float stepSeconds);
 
 }  // namespace engine

@@ -70,7 +70,7 @@ struct ColliderEntry {
 
 struct JointEntry {
   Joint* component = nullptr;
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<btTypedConstraint> constraint;
   BodyEntry* a = nullptr;
   // None: the joint holds its body to the world.
   BodyEntry* b = nullptr;
@@ -588,20 +588,18 @@ void PhysicsWorld::Impl::SyncJoint(JointEntry& j) {
   }
   const HingeSettings settings = HingeSettings::Of(*hinge);
   const btVector3 centerB = b ? b->centerOfMass : btVector3(0, 0, 0);
-  if (j.constraint && j.a == a && j.b == b && j.settings == settings) {
-    if (j.centerA == a->centerOfMass && j.centerB == centerB) return;
-    j.constraint->setFrames(Offset(a->centerOfMass).inverse() * j.frames.inA, Offset(centerB).inverse() * j.frames.inB);
-  } else {
-    DropConstraint(j);
-    j.frames = FramesOf(settings, *a->component->transform(), b ? b->component->transform() : nullptr);
-    j.constraint = BuildHinge(settings, *a->body, b ? *b->body : btTypedConstraint::getFixedBody(),
-                              Offset(a->centerOfMass).inverse() * j.frames.inA,
-                              Offset(centerB).inverse() * j.frames.inB, kStepSeconds);
-    world.addConstraint(j.constraint.get(), !settings.enableCollision);
-    j.a = a;
-    j.b = b;
-    j.settings = settings;
-  }
+  const bool same = j.constraint && j.a == a && j.b == b && j.settings == settings;
+  if (same && j.centerA == a->centerOfMass && j.centerB == centerB) return;
+  DropConstraint(j);
+  // A body whose shape changed keeps the hinge where it was on the objects.
+  if (!same) j.frames = FramesOf(settings, *a->component->transform(), b ? b->component->transform() : nullptr);
+  j.constraint = BuildHinge(settings, *a->body, b ? *b->body : btTypedConstraint::getFixedBody(),
+                            Offset(a->centerOfMass).inverse() * j.frames.inA, Offset(centerB).inverse() * j.frames.inB,
+                            kStepSeconds);
+  world.addConstraint(j.constraint.get(), !settings.enableCollision);
+  j.a = a;
+  j.b = b;
+  j.settings = settings;
   j.centerA = a->centerOfMass;
   j.centerB = centerB;
 }

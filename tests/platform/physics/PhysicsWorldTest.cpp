@@ -185,6 +185,24 @@ TEST_F(PhysicsWorldTest, AHingeKeepsItsAnchorAndTurnsOnlyAboutItsAxisWithinItsLi
   }
 }
 
+TEST_F(PhysicsWorldTest, AHingeSpringPullsBackToItsTargetAngle) {
+  // A rod on a horizontal axis through its middle, so gravity does not turn it: only the spring does.
+  GameObject* rod = Box("Rod", {0, 5, 0}, {0.1f, 2, 0.1f});
+  rod->AddComponent<Rigidbody>()->SetUseGravity(false);
+  auto* hinge = rod->AddComponent<engine::HingeJoint>();
+  hinge->SetAxis({0, 0, 1});
+  hinge->SetUseSpring(true);
+  engine::JointSpring spring;
+  spring.spring = 20;
+  spring.damper = 2;
+  spring.targetPosition = 30;
+  hinge->SetSpring(spring);
+  Frames(1);
+  Seconds(4);
+  EXPECT_NEAR(Vector3::Angle(rod->transform()->up(), Vector3::up()), 30, 3);
+  EXPECT_NEAR(rod->transform()->position().y, 5, 0.02f);
+}
+
 TEST_F(PhysicsWorldTest, ActivationDisablingAndDestructionAddAndRemoveWhatTheWorldHolds) {
   Ground();
   GameObject* parent = GameObject::Create("Parent");
