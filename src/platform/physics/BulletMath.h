@@ -7,6 +7,8 @@
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
+#include <cmath>
+
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 
@@ -14,11 +16,21 @@ namespace engine {
 
 // A pose without scale: where a body or a shape is and how it is turned.
 struct Pose {
+  // A transform keeps its pose relative to its parent, so a world pose written and read back differs by
+  // rounding of about this much (metres, and quaternion components).
+  static constexpr float kRounding = 1e-5f;
+
   Vector3 position{0, 0, 0};
   Quaternion rotation = Quaternion::identity();
 
-  // Exact: the world compares a transform with what it wrote there itself.
   bool Equals(const Pose& other) const { return position.Equals(other.position) && rotation.Equals(other.rotation); }
+  // The same but for rounding (q and -q count as different).
+  bool Near(const Pose& other) const {
+    const Vector3 d = position - other.position;
+    const float r = std::fabs(rotation.x - other.rotation.x) + std::fabs(rotation.y - other.rotation.y) +
+                    std::fabs(rotation.z - other.rotation.z) + std::fabs(rotation.w - other.rotation.w);
+    return d.sqrMagnitude() <= kRounding * kRounding && r <= 4 * kRounding;
+  }
 };
 
 inline btVector3 ToBullet(const Vector3& v) { return {v.x, v.y, v.z}; }

@@ -36,11 +36,14 @@ ShapeSpec Capsule(float radius, float height, int axis, const Vector3& scale) {
           btVector3(std::fabs(radius) * RoundScale(scale, axis), std::fabs(height) * Component(scale, axis), 0), axis};
 }
 
-Vector3 CenterOf(const Collider& collider) {
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) return box->center();
-  if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) return sphere->center();
-  if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) return capsule->center();
-  if (const auto* controller = dynamic_cast<const CharacterController*>(&collider)) return controller->center();
+Vector3 CenterOf(const Collider& collider, ColliderKind kind) {
+  switch (kind) {
+    case ColliderKind::Box: return static_cast<const BoxCollider&>(collider).center();
+    case ColliderKind::Sphere: return static_cast<const SphereCollider&>(collider).center();
+    case ColliderKind::Capsule: return static_cast<const CapsuleCollider&>(collider).center();
+    case ColliderKind::Controller: return static_cast<const CharacterController&>(collider).center();
+    case ColliderKind::Mesh: break;
+  }
   return {0, 0, 0};
 }
 
@@ -51,6 +54,14 @@ bool Solid(const btVector3& size, int dimensions) {
 }
 
 }  // namespace
+
+ColliderKind KindOf(const Collider& collider) {
+  if (dynamic_cast<const BoxCollider*>(&collider)) return ColliderKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&collider)) return ColliderKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&collider)) return ColliderKind::Capsule;
+  if (dynamic_cast<const CharacterController*>(&collider)) return ColliderKind::Controller;
+  return ColliderKind::Mesh;
+}
 
 float ShapeSpec::Volume() const {
   const float pi = Mathf::PI;
@@ -65,19 +76,31 @@ float ShapeSpec::Volume() const {
   return 0;
 }
 
-std::optional<ShapeSpec> DescribeShape(const Collider& collider) {
+std::optional<ShapeSpec> DescribeShape(const Collider& collider, ColliderKind kind) {
   const Vector3 s = AbsoluteScale(collider);
   std::optional<ShapeSpec> spec;
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-    const Vector3 half = Vector3::Scale(box->size(), s) * 0.5f;
-    spec = ShapeSpec{ShapeSpec::Kind::Box, btVector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)), 1};
-  } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
-    spec =
-        ShapeSpec{ShapeSpec::Kind::Sphere, btVector3(std::fabs(sphere->radius()) * std::max({s.x, s.y, s.z}), 0, 0), 1};
-  } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-    spec = Capsule(capsule->radius(), capsule->height(), std::clamp(capsule->direction(), 0, 2), s);
-  } else if (const auto* controller = dynamic_cast<const CharacterController*>(&collider)) {
-    spec = Capsule(controller->radius(), controller->height(), 1, s);
+  switch (kind) {
+    case ColliderKind::Box: {
+      const Vector3 half = Vector3::Scale(static_cast<const BoxCollider&>(collider).size(), s) * 0.5f;
+      spec = ShapeSpec{ShapeSpec::Kind::Box, btVector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)), 1};
+      break;
+    }
+    case ColliderKind::Sphere: {
+      const float radius = std::fabs(static_cast<const SphereCollider&>(collider).radius()) * std::max({s.x, s.y, s.z});
+      spec = ShapeSpec{ShapeSpec::Kind::Sphere, btVector3(radius, 0, 0), 1};
+      break;
+    }
+    case ColliderKind::Capsule: {
+      const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+      spec = Capsule(capsule.radius(), capsule.height(), std::clamp(capsule.direction(), 0, 2), s);
+      break;
+    }
+    case ColliderKind::Controller: {
+      const auto& controller = static_cast<const CharacterController&>(collider);
+      spec = Capsule(controller.radius(), controller.height(), 1, s);
+      break;
+    }
+    case ColliderKind::Mesh: break;
   }
   if (!spec) return std::nullopt;
   const int dimensions = spec->kind == ShapeSpec::Kind::Box ? 3 : (spec->kind == ShapeSpec::Kind::Capsule ? 2 : 1);
@@ -106,9 +129,9 @@ std::unique_ptr<btCollisionShape> BuildShape(const ShapeSpec& spec) {
   return nullptr;
 }
 
-Pose ShapePlacement(const Collider& collider, const Transform* body) {
+Pose ShapePlacement(const Collider& collider, ColliderKind kind, const Transform* body) {
   const Transform* own = collider.transform();
-  const Vector3 center = CenterOf(collider);
+  const Vector3 center = CenterOf(collider, kind);
   if (!body) return {own->TransformPoint(center), own->rotation()};
   // Local steps up to the body: exact, so a shape only moves in its body when something below it moved.
   Vector3 position = center;

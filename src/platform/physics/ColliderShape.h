@@ -14,6 +14,10 @@ namespace engine {
 class Collider;
 class Transform;
 
+// Which collider class it is, found once: the world looks at every collider every step.
+enum class ColliderKind { Box, Sphere, Capsule, Controller, Mesh };
+ColliderKind KindOf(const Collider& collider);
+
 struct ShapeSpec {
   enum class Kind { Box, Sphere, Capsule };
   Kind kind = Kind::Box;
@@ -27,10 +31,10 @@ struct ShapeSpec {
 };
 
 // Nothing for a collider that gives no solid (a mesh collider, a size that is zero or not a number).
-std::optional<ShapeSpec> DescribeShape(const Collider& collider);
+std::optional<ShapeSpec> DescribeShape(const Collider& collider, ColliderKind kind);
 std::unique_ptr<btCollisionShape> BuildShape(const ShapeSpec& spec);
 // The shape's pose relative to `body`, the unscaled frame of the transform that carries it; in the world
 // when `body` is null.
-Pose ShapePlacement(const Collider& collider, const Transform* body);
+Pose ShapePlacement(const Collider& collider, ColliderKind kind, const Transform* body);
 
 }  // namespace engine

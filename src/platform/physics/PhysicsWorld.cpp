@@ -47,8 +47,10 @@ struct BodyEntry {
   // In the object's unscaled frame: the body's own frame sits there.
   btVector3 centerOfMass{0, 0, 0};
   bool shapeChanged = true;
-  // The transform's world pose as the world last left it; any other pose was set by someone else.
+  // The world pose the world last gave the transform; one farther away than rounding was set by someone else.
   Pose written;
+  // The transform's change count when the world last looked: the same count, the same pose.
+  uint64_t seenChange = 0;
   // The body's pose before the last step, for interpolation.
   btTransform previous = btTransform::getIdentity();
   // Ancestors in the hierarchy: poses are written parents first.
@@ -57,6 +59,7 @@ struct BodyEntry {
 
 struct ColliderEntry {
   Collider* component = nullptr;
+  ColliderKind kind = ColliderKind::Mesh;
   std::optional<ShapeSpec> spec;
   std::unique_ptr<btCollisionShape> shape;
   bool trigger = false;
@@ -70,6 +73,8 @@ struct ColliderEntry {
 
 struct JointEntry {
   Joint* component = nullptr;
+  // The joint as a hinge, the one kind the world builds; none for other joints.
+  const HingeJoint* hinge = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
   BodyEntry* a = nullptr;
   // None: the joint holds its body to the world.
@@ -88,6 +93,9 @@ constexpr btScalar kShapelessInertia = btScalar(1) / 6;
 // Continuous detection sweeps a sphere of this share of the body's smallest half size, once the body moves
 // that far in one step.
 constexpr btScalar kSweepShare = 0.5f;
+// Solver passes per step: enough for resting bodies and chains of joints; the library's 10 make a busy step
+// an eighth slower.
+constexpr int kSolverIterations = 6;
 // Game time is summed from single-precision steps; a step due within this much is taken.
 constexpr double kTimeSlack = 1e-6;
 
@@ -183,6 +191,7 @@ struct PhysicsWorld::Impl {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static shapes update their boxes when they move; only moving bodies need it every step.
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = kSolverIterations;
   }
 
   ~Impl() {
@@ -256,6 +265,7 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.physicsEntry_) return;
   auto entry = std::make_unique<ColliderEntry>();
   entry->component = &collider;
+  entry->kind = KindOf(collider);
   collider.physicsEntry_ = entry.get();
   impl_->colliders.push_back(std::move(entry));
 }
@@ -272,6 +282,7 @@ void PhysicsWorld::Add(Joint& joint) {
   if (joint.physicsEntry_) return;
   auto entry = std::make_unique<JointEntry>();
   entry->component = &joint;
+  entry->hinge = dynamic_cast<const HingeJoint*>(&joint);
   joint.physicsEntry_ = entry.get();
   impl_->joints.push_back(std::move(entry));
 }
@@ -359,6 +370,7 @@ void PhysicsWorld::Impl::CreateBody(BodyEntry& e) {
   e.shape = &noShape;
   e.centerOfMass = btVector3(0, 0, 0);
   e.written = WorldPose(*e.component->transform());
+  e.seenChange = e.component->transform()->lastChange();
   e.body->setWorldTransform(ToBullet(e.written));
   e.body->setInterpolationWorldTransform(e.body->getWorldTransform());
   e.depth = 0;
@@ -475,16 +487,20 @@ void PhysicsWorld::Impl::ApplySettings(BodyEntry& e) {
 void PhysicsWorld::Impl::SyncPose(BodyEntry& e) {
   btRigidBody& b = *e.body;
   Rigidbody& r = *e.component;
-  const Pose pose = WorldPose(*r.transform());
-  if (r.isKinematic()) {
-    // The library derives the kinematic body's velocity from where it was and where it is put.
-    b.setWorldTransform(ToBullet(pose) * Offset(e.centerOfMass));
-    e.written = pose;
-  } else if (!pose.Equals(e.written)) {
-    b.setWorldTransform(ToBullet(pose) * Offset(e.centerOfMass));
-    b.setInterpolationWorldTransform(b.getWorldTransform());
-    b.activate(true);
-    e.written = pose;
+  const uint64_t change = r.transform()->lastChange();
+  if (change != e.seenChange) {
+    e.seenChange = change;
+    const Pose pose = WorldPose(*r.transform());
+    if (r.isKinematic()) {
+      // The library derives the kinematic body's velocity from where it was and where it is put.
+      b.setWorldTransform(ToBullet(pose) * Offset(e.centerOfMass));
+      e.written = pose;
+    } else if (!pose.Near(e.written)) {
+      b.setWorldTransform(ToBullet(pose) * Offset(e.centerOfMass));
+      b.setInterpolationWorldTransform(b.getWorldTransform());
+      b.activate(true);
+      e.written = pose;
+    }
   }
   if (!r.velocityChanged_) return;
   r.velocityChanged_ = false;
@@ -500,7 +516,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& c) {
   std::optional<ShapeSpec> spec;
   BodyEntry* owner = nullptr;
   if (component.enabled() && component.gameObject()->activeInHierarchy()) {
-    spec = DescribeShape(component);
+    spec = DescribeShape(component, c.kind);
     if (const Rigidbody* attached = component.attachedRigidbody()) {
       owner = attached->physicsEntry_ && attached->physicsEntry_->body ? attached->physicsEntry_ : nullptr;
       // A trigger on a body, or a body not yet simulated, gives no shape.
@@ -511,7 +527,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& c) {
     Detach(c);
     return;
   }
-  const Pose placement = ShapePlacement(component, owner ? owner->component->transform() : nullptr);
+  const Pose placement = ShapePlacement(component, c.kind, owner ? owner->component->transform() : nullptr);
   if (c.inWorld && c.owner == owner && c.spec == spec && c.trigger == component.isTrigger()) {
     if (placement.Equals(c.placement)) return;
     c.placement = placement;
@@ -570,8 +586,8 @@ void PhysicsWorld::Impl::Detach(ColliderEntry& c) {
 }
 
 void PhysicsWorld::Impl::SyncJoint(JointEntry& j) {
-  Joint& joint = *j.component;
-  const auto* hinge = dynamic_cast<const HingeJoint*>(&joint);
+  const Joint& joint = *j.component;
+  const HingeJoint* hinge = j.hinge;
   BodyEntry* a = nullptr;
   BodyEntry* b = nullptr;
   bool active = false;
@@ -649,8 +665,8 @@ void PhysicsWorld::Impl::WritePose(BodyEntry& e, const btTransform& bodyPose) {
   Transform& t = *e.component->transform();
   const Pose pose = FromBullet(bodyPose * Offset(e.centerOfMass).inverse());
   t.SetPositionAndRotation(pose.position, pose.rotation);
-  // Read back: the transform keeps its pose relative to its parent, which rounds.
-  e.written = WorldPose(t);
+  e.written = pose;
+  e.seenChange = t.lastChange();
 }
 
 // ---------------------------------------------------------------------------------------------------
