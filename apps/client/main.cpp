@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   app.add_flag("--status-json", options.statusJson,
                "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
                "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
-               "avatar)");
+               "avatar, ragdolls)");
 
   try {
     app.parse(argc, argv);
