@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   app.add_flag("--status-json", options.statusJson,
                "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
                "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
-               "avatar, and hud: progress, warnings, playerCount, chatLines, people, fade, uiMode)");
+               "avatar, ragdolls, and hud: progress, warnings, playerCount, chatLines, people, fade, uiMode)");
   app.footer("Commands on stdin (they press the heads-up display's shown buttons and type into its fields):\n" +
              HudCommands::Help());
 

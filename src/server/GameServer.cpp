@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -384,6 +385,21 @@ void GameServer::Execute(const std::string& line) {
       Print("kicked client=" + std::to_string(s->clientId()));
       return;
     }
+    case AdminVerb::Kill:
+    case AdminVerb::Resurrect: {
+      const ClientSession* s = FindPlayer(command.text);
+      if (s == nullptr) {
+        Print("admin error: no player " + command.text);
+        return;
+      }
+      const bool kill = command.verb == AdminVerb::Kill;
+      if (kill ? !world_->KillPlayer(s->playerId(), command.shot) : !world_->ResurrectPlayer(s->playerId())) {
+        Print("admin error: " + command.text + (kill ? " has no avatar" : " is not down"));
+        return;
+      }
+      Print(std::string(kill ? "killed" : "resurrected") + " client=" + std::to_string(s->clientId()));
+      return;
+    }
     case AdminVerb::Say:
       world_->Say(command.text);
       Print("say " + command.text);
@@ -426,6 +442,17 @@ ClientSession* GameServer::FindSession(size_t listener, transport::NetworkConnec
   transport::NetworkDriver* driver = listeners_[listener].driver.get();
   for (auto& s : sessions_)
     if (s->link().driver == driver && s->link().connection == connection) return s.get();
+  return nullptr;
+}
+
+ClientSession* GameServer::FindPlayer(const std::string& player) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(player.data(), player.data() + player.size(), number);
+  if (ec == std::errc() && end == player.data() + player.size())
+    if (ClientSession* s = FindClient(number); s && s->accepted()) return s;
+  for (auto& s : sessions_)
+    if (s->phase() != SessionPhase::Closed && s->accepted() && world_->NicknameOf(s->playerId()) == player)
+      return s.get();
   return nullptr;
 }
 

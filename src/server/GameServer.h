@@ -90,6 +90,8 @@ class GameServer {
   void UpdateHubRow();
   ClientSession* FindSession(size_t listener, engine::transport::NetworkConnection connection);
   ClientSession* FindClient(int clientId);
+  // An accepted client by its number, else by its nickname.
+  ClientSession* FindPlayer(const std::string& player);
   int16_t NextClientId();
   int AcceptedClients(const ClientSession* except) const;
   // Before a connection from `address` starts waiting for its hello, the oldest waiting one is closed
