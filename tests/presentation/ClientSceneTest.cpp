@@ -1,12 +1,18 @@
 // The shipped "Client" scene: it builds without content errors, starts the analytics service, and hands
 // the client behaviour what it expects to find (both camera rigs with their brains and look providers, the
-// touch-screen display); a touch anywhere on the move stick is interface input, and the first navigation or
-// submit input reaches the interface state.
+// touch-screen display); a touch anywhere on the move stick is interface input, the first navigation or
+// submit input reaches the interface state, and the settings dialog offers the statistics upload.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "GameTypes.h"
 #include "connection/ServerConfig.h"
+#include "diagnostics/AndroidUtility.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/FreeLookCamera.h"
@@ -19,6 +25,7 @@
 #include "platform/input/Touchscreen.h"
 #include "platform/services/Application.h"
 #include "platform/services/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "presentation/ClientBehaviour.h"
@@ -32,6 +39,14 @@
 #include "support/TempDir.h"
 
 namespace {
+
+class RecordingAlertDialog final : public AlertDialogBackend {
+ public:
+  void Show(const AlertDialogRequest& request, std::function<void(int)>) override {
+    descriptions.push_back(request.description);
+  }
+  std::vector<std::string> descriptions;
+};
 
 class ClientSceneTest : public test_support::EngineTest {
  protected:
@@ -163,6 +178,19 @@ TEST_F(ClientSceneTest, TheFirstNavigationOrSubmitInputEnablesMenuSelection) {
     EXPECT_TRUE(UIState::navigated);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Navigate detected, enabling menu auto-select on open."), 1u);
   }
+}
+
+TEST_F(ClientSceneTest, TheSettingsDialogsUploadButtonAsksBeforeUploadingTheStatistics) {
+  auto dialog = std::make_shared<RecordingAlertDialog>();
+  AndroidUtility::alertDialogBackend = dialog;
+  ClientBehaviour* client = Start();
+  client->hudUI->OpenSettings();
+  engine::GameObject* upload = engine::GameObject::Find("HUD/Settings/UploadStats");
+  ASSERT_NE(upload, nullptr);
+  upload->GetComponent<engine::Button>()->Press();
+  ASSERT_EQ(dialog->descriptions.size(), 1u);
+  EXPECT_TRUE(dialog->descriptions[0].starts_with("Upload Stats:\n")) << dialog->descriptions[0];
+  AndroidUtility::ResetStatics();
 }
 
 }  // namespace
