@@ -33,7 +33,7 @@ struct VerbInfo {
   enum { None, Number, Text } argument;
 };
 
-constexpr std::array<VerbInfo, 11> Verbs = {{
+constexpr std::array<VerbInfo, 12> Verbs = {{
     {"list", AdminVerb::List, VerbInfo::None},
     {"kick", AdminVerb::Kick, VerbInfo::Number},
     {"say", AdminVerb::Say, VerbInfo::Text},
@@ -45,6 +45,7 @@ constexpr std::array<VerbInfo, 11> Verbs = {{
     {"resync", AdminVerb::Resync, VerbInfo::Number},
     {"shutdown", AdminVerb::Shutdown, VerbInfo::None},
     {"help", AdminVerb::Help, VerbInfo::None},
+    {"stats", AdminVerb::Stats, VerbInfo::None},
 }};
 
 // The range each numeric command accepts; an error text when the value is outside it.
@@ -102,7 +103,7 @@ AdminParseResult AdminConsole::Parse(std::string_view line) {
 
 const char* AdminConsole::HelpText() {
   return "commands: list | kick N | say TEXT | fps N | restart | loss PCT | delay MS | stop-feed SECONDS | "
-         "resync MS | shutdown | help";
+         "resync MS | shutdown | stats | help";
 }
 
 std::vector<std::string> AdminConsole::Poll() {

@@ -8,7 +8,7 @@
 //   restart            restart the round            loss PCT      drop PCT % of outgoing packets
 //   delay MS           hold outgoing packets MS ms  stop-feed S   no state packets for S seconds
 //   resync MS          clients resync their clock   shutdown      tell clients, then exit
-//   help               this list
+//   stats              newest statistics report     help          this list
 
 #include <cstddef>
 #include <optional>
@@ -18,7 +18,7 @@
 
 namespace devserver {
 
-enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Resync, Shutdown, Help };
+enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Resync, Shutdown, Help, Stats };
 
 struct AdminCommand {
   AdminVerb verb = AdminVerb::Help;

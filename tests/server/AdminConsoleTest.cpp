@@ -30,6 +30,7 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
       {"resync 40", AdminVerb::Resync, 40, ""},
       {"shutdown", AdminVerb::Shutdown, 0, ""},
       {"help", AdminVerb::Help, 0, ""},
+      {"stats", AdminVerb::Stats, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -45,7 +46,7 @@ TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
   const char* bad[] = {"jump",       "kick",      "kick x",   "kick 1.5",        "kick -1",
                        "fps 0",      "fps 1000",  "loss 101", "loss nan",        "delay -5",
                        "delay 1e9",  "say",       "list all", "stop-feed 1e308", "stop-feed inf",
-                       "resync 256", "resync 2.5"};
+                       "resync 256", "resync 2.5", "stats all"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     const auto result = AdminConsole::Parse(line);
