@@ -23,9 +23,8 @@ void HeadlessConsole::RequestStop(int exitCode) {
 
 void HeadlessConsole::RequestStopFromSignal() { signalStop_ = 1; }
 
-void HeadlessConsole::LeaveForPicker(std::string_view pickerScene) {
+void HeadlessConsole::EndAtPicker() {
   PrintNewLines();
-  Print("picker " + std::string(pickerScene));
   // Wins over a stop already under way (Ctrl-C, the time limit), which would otherwise end with 0.
   stopExitCode_ = ExitPicker;
   engine::Application::Quit(ExitPicker);
@@ -36,6 +35,13 @@ void HeadlessConsole::PrintDialog(std::string_view message, const std::vector<st
   for (size_t i = 0; i < buttons.size(); ++i) line += (i == 0 ? "" : "|") + buttons[i];
   Print(line + "]");
 }
+
+void HeadlessConsole::PrintLine(const std::string& line) {
+  PrintNewLines();
+  Print(line);
+}
+
+bool HeadlessConsole::inputEnded() { return chatInput == nullptr || chatInput->finished(); }
 
 void HeadlessConsole::Awake() {
   // Weak links: a console destroyed later than a new one was made must not take the lines with it. Each
@@ -86,7 +92,7 @@ void HeadlessConsole::PrintNewLines() {
 void HeadlessConsole::SendTypedChat(ClientCore* core) {
   if (chatInput != nullptr) {
     for (std::string& line : chatInput->TakeLines())
-      if (!line.empty()) chatToSend_.push_back(std::move(line));
+      if (!line.empty() && !RunCommand(line)) chatToSend_.push_back(std::move(line));
   }
   // Lines typed before the handshake completes wait for it.
   if (chatToSend_.empty() || core == nullptr || !core->clientState || !core->clientState->doneHandshake() ||
@@ -98,6 +104,13 @@ void HeadlessConsole::SendTypedChat(ClientCore* core) {
     core->clientState->AddClientEvent(std::move(chat), true);
   }
   chatToSend_.clear();
+}
+
+bool HeadlessConsole::RunCommand(std::string_view line) {
+  for (const auto& handler : commandHandlers) {
+    if (handler && handler(line)) return true;
+  }
+  return false;
 }
 
 void HeadlessConsole::UpdateStop(ClientCore* core) {

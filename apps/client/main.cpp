@@ -9,6 +9,23 @@
 #include "client/HeadlessConsole.h"
 #include "platform/services/Debug.h"
 
+namespace {
+
+// The picker screens and the device dialog: where to start, which rows to take.
+void AddChoiceOptions(CLI::App& app, HeadlessOptions& options) {
+  app.add_option("--start-at", options.startAt,
+                 "Start at the world or region picker instead of the game scene (give --hub-list: the pickers read "
+                 "the hub list)")
+      ->check(CLI::IsMember({"world", "region"}));
+  app.add_option("--pick-region", options.pickRegion,
+                 "At the region picker take the row of this region key, or the first row (first), once every hub "
+                 "has answered or timed out");
+  app.add_option("--pick-world", options.pickWorld,
+                 "At the world picker take the row \"RowN\" (N), or the first row (first), once the list is fetched");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   HeadlessOptions options;
   CLI::App app{
@@ -18,8 +35,10 @@ int main(int argc, char** argv) {
       "Output lines start with \"status \", \"console \", \"chat \", \"dialog \" or \"picker \" (with "
       "--status-json the status is a JSON object starting with \"{\").\n"
       "Exit status: 0 at the time limit or on SIGINT/SIGTERM (after a clean disconnect), 1 when it cannot start, "
-      "2 for bad options, 3 when the client leaves for the world or region picker (the line \"picker NAME\" "
-      "names it)."};
+      "2 for bad options, 3 at a world or region picker when no choice can come (no --pick-region or "
+      "--pick-world for it and standard input closed; the line \"picker NAME\" names it). At a picker the rows "
+      "are printed (\"row N column=value ...\") and \"/pick N\" on standard input takes one; \"/answer N\" "
+      "answers a device dialog and \"/upload-stats\" offers the statistics upload."};
 
   std::string logLevel = "warning";
   app.add_option("--config", options.configFile, "Configuration document to use instead of the shipped Config.json")
@@ -46,14 +65,17 @@ int main(int argc, char** argv) {
   app.add_option("--transport", options.transport, "Allow only this transport: udp, dtls, ws or wss")
       ->check(CLI::IsMember({"udp", "dtls", "ws", "wss"}));
   app.add_option("--dialog-answer", options.dialogAnswer,
-                 "Answer message boxes with this button, 0 being the first (\"OK\", \"Quit\" or \"Update\"); "
-                 "unset leaves them open")
+                 "Answer message boxes and device dialogs with this button, 0 being the first (\"OK\", \"Quit\", "
+                 "\"Update\" or \"Yes\"); unset leaves boxes open and device dialogs for \"/answer N\" (\"No\" "
+                 "once standard input is closed)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", options.seconds, "Run time limit in seconds")->check(CLI::PositiveNumber);
   app.add_flag("--status-json", options.statusJson,
                "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
                "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
                "avatar)");
+
+  AddChoiceOptions(app, options);
 
   try {
     app.parse(argc, argv);
