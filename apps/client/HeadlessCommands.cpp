@@ -14,6 +14,20 @@
 
 namespace {
 
+struct Command {
+  std::string_view name;
+  std::string_view argument;
+  std::string_view help;
+};
+
+constexpr Command kCommands[] = {
+    {"/pick", "N", "at a picker, clicks the row \"RowN\" (once its table is complete)"},
+    {"/answer", "N",
+     "presses button N of the open device dialog (0 positive, 1 negative, 2 neutral), else of the picker's "
+     "message box"},
+    {"/upload-stats", "", "the game scene's client builds its statistics report and asks whether to upload it"},
+};
+
 // The argument of "/word ARG", or nothing when the line is another command.
 std::optional<std::string_view> Argument(std::string_view line, std::string_view word) {
   if (!line.starts_with(word)) return std::nullopt;
@@ -50,6 +64,7 @@ void HeadlessCommands::Install(engine::GameObject& consoleObject, HeadlessConsol
   HeadlessAlertDialog* dialog = consoleObject.AddComponent<HeadlessAlertDialog>();
   dialog->console = &console;
   dialog->presetAnswer = options.dialogAnswer;
+  for (const Command& command : kCommands) console.commandNames.emplace_back(command.name);
   console.commandHandlers.emplace_back([self = engine::Ref<HeadlessConsole>(&console),
                                         picker = engine::Ref<HeadlessPicker>(picker),
                                         dialog = engine::Ref<HeadlessAlertDialog>(dialog)](std::string_view line) {
@@ -88,4 +103,15 @@ bool HeadlessCommands::Run(std::string_view line, HeadlessConsole& console, Head
     return true;
   }
   return false;
+}
+
+std::string HeadlessCommands::Help() {
+  std::string text;
+  for (const Command& command : kCommands) {
+    std::string usage(command.name);
+    if (!command.argument.empty()) usage += " " + std::string(command.argument);
+    text +=
+        "  " + usage + std::string(usage.size() < 14 ? 14 - usage.size() : 1, ' ') + std::string(command.help) + "\n";
+  }
+  return text;
 }

@@ -8,6 +8,7 @@
 //
 // A command that cannot run prints "error " and why.
 
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -25,4 +26,6 @@ class HeadlessCommands {
   static void Install(engine::GameObject& consoleObject, HeadlessConsole& console, const HeadlessOptions& options);
   // False for a line that is none of these commands.
   static bool Run(std::string_view line, HeadlessConsole& console, HeadlessPicker* picker, HeadlessAlertDialog* dialog);
+  // One line per command, "/name ARGUMENT  what it does", as HudCommands::Help() writes them, for --help.
+  static std::string Help();
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/HeadlessStatus.h"
+#include "client/HudCommands.h"
 #include "client/StdinLineReader.h"
 #include "connection/ClientCore.h"
 #include "connection/NetworkClientState.h"
@@ -54,6 +55,9 @@ void HeadlessConsole::Awake() {
   HUDUI::onChatMessage = [self](std::string_view message) {
     if (self) self->heard_.push_back("chat " + OneLine(message));
   };
+  HUDUI::onChatPanelLine = [self](std::string_view line) {
+    if (self) self->heard_.push_back("hud chat " + OneLine(line));
+  };
 }
 
 std::string HeadlessConsole::OneLine(std::string_view text) {
@@ -89,11 +93,21 @@ void HeadlessConsole::PrintNewLines() {
   heard_.clear();
 }
 
-void HeadlessConsole::SendTypedChat(ClientCore* core) {
-  if (chatInput != nullptr) {
-    for (std::string& line : chatInput->TakeLines())
-      if (!line.empty() && !RunCommand(line)) chatToSend_.push_back(std::move(line));
+void HeadlessConsole::TakeTypedLines() {
+  if (chatInput == nullptr) return;
+  for (std::string& line : chatInput->TakeLines()) {
+    if (line.empty()) continue;
+    // The handlers' commands first (the picker's, the dialog's, the statistics'), then the heads-up
+    // display's, which also answer an unknown command.
+    if (RunCommand(line)) continue;
+    if (HudCommands::Run(
+            line, [this](const std::string& reply) { PrintLine(reply); }, commandNames))
+      continue;
+    chatToSend_.push_back(std::move(line));
   }
+}
+
+void HeadlessConsole::SendTypedChat(ClientCore* core) {
   // Lines typed before the handshake completes wait for it.
   if (chatToSend_.empty() || core == nullptr || !core->clientState || !core->clientState->doneHandshake() ||
       core->networkState() != NetworkClientState::Connected)
@@ -137,6 +151,10 @@ void HeadlessConsole::Update() {
   if (secondsLimit && now - startTime_ >= *secondsLimit) RequestStop(ExitNormal);
 
   PrintNewLines();
+  if (const HUDUI* hud = HUDUI::instance.get())
+    for (const std::string& line : hudWatch_.Changes(*hud)) Print(line);
+  // Commands act at once, chat when it can be sent.
+  TakeTypedLines();
   SendTypedChat(core);
 
   ++framesThisSecond_;

@@ -1,13 +1,15 @@
 #pragma once
 // The headless client's terminal: a component beside the client that prints, as they come, the client
-// console's lines, the chat lines and message boxes, and once a second the status (a line, or a JSON
-// object for scripts); sends the lines typed on standard input as chat; and ends the program, after a
-// clean disconnect, at the time limit or when asked to stop.
+// console's lines, the chat lines, message boxes and what the heads-up display shows, and once a second
+// the status (a line, or a JSON object for scripts); runs the commands typed on standard input (lines
+// starting with "/") and sends the other lines as chat; and ends the program, after a clean disconnect, at
+// the time limit or when asked to stop.
 //
-// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", and at a picker screen
-// "picker ", "row ", "picker-message " (the JSON status lines start with "{"); a command typed on standard
-// input that cannot run answers "error ". A text with line breaks is printed on one line with "\n" written
-// out.
+// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "hud ", and at a picker
+// screen "picker ", "row ", "picker-message " (the JSON status lines start with "{"). A command typed on
+// standard input answers "command /NAME: " when it finds no heads-up display control to press or is
+// unknown, and "error " when a picker, dialog or statistics command cannot run. A text with line breaks is
+// printed on one line with "\n" written out.
 
 #include <csignal>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/HudWatch.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -42,7 +45,7 @@ class HeadlessConsole : public engine::MonoBehaviour {
   bool statusJson = false;
   // Real seconds after which the program ends; unset runs until asked to stop.
   std::optional<double> secondsLimit;
-  // Lines to send as chat; none when null.
+  // Typed lines: commands and chat; none when null.
   StdinLineReader* chatInput = nullptr;
 
   // Ends the program with `exitCode` once the client has disconnected (or DisconnectTimeout passed).
@@ -58,28 +61,34 @@ class HeadlessConsole : public engine::MonoBehaviour {
   void PrintLine(const std::string& line);
 
   // Lines typed on standard input that a handler takes (it returns true) are commands, not chat; the
-  // first handler that takes a line has it.
+  // first handler that takes a line has it. The other lines starting with "/" are the heads-up display's
+  // commands (HudCommands), the rest chat.
   std::vector<std::function<bool(std::string_view line)>> commandHandlers;
+  // The names of the commands the handlers take ("/pick", ...), listed with the heads-up display's when a
+  // typed command is unknown.
+  std::vector<std::string> commandNames;
   // No more lines can come from standard input: it has ended, or there is none.
   bool inputEnded();
 
   // Line breaks written out as "\n" so one message stays one output line.
   static std::string OneLine(std::string_view text);
 
-  // Prints the console and chat lines heard since the last frame, in the order they came; the runner
-  // calls it once more after the loop ends.
+  // Prints the console, chat and chat panel lines heard since the last frame, in the order they came;
+  // the runner calls it once more after the loop ends.
   void PrintNewLines();
 
   static void ResetStatics();
 
  protected:
-  // Follows the console and the chat from its creation on.
+  // Follows the console, the chat and the chat panel from its creation on.
   void Awake() override;
   void Update() override;
 
  private:
   ClientCore* FindCore();
   void Print(const std::string& line);
+  // Runs the typed commands and queues the typed chat.
+  void TakeTypedLines();
   void SendTypedChat(ClientCore* core);
   bool RunCommand(std::string_view line);
   void UpdateStop(ClientCore* core);
@@ -92,6 +101,7 @@ class HeadlessConsole : public engine::MonoBehaviour {
   // Console and chat output lines heard since the last print.
   std::vector<std::string> heard_;
   std::vector<std::string> chatToSend_;
+  HudWatch hudWatch_;
   std::optional<int> stopExitCode_;
   double stopStartTime_ = 0;
   bool disconnectRequested_ = false;

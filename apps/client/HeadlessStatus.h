@@ -1,12 +1,15 @@
 #pragma once
 // One look at the client for the terminal: connection stage, transport, handshake progress, what the
-// decoder receives, latency, frame rate and the avatar's position. Printed once a second as a line for
-// people or as a JSON object for scripts and bots.
+// decoder receives, latency, frame rate, the avatar's position, what the heads-up display shows and (in
+// JSON) the characters' ragdolls.
+// Printed once a second as a line for people or as a JSON object for scripts and bots.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "client/HudView.h"
 #include "platform/math/Vector3.h"
 
 class ClientCore;
@@ -27,6 +30,17 @@ struct HeadlessStatus {
   // The server feed has stopped for longer than the client tolerates.
   bool interrupted = false;
   std::optional<engine::Vector3> avatar;
+  // Unset while there is no heads-up display.
+  std::optional<HudView> hud;
+  // The ragdoll of each active character, by object id.
+  struct Ragdoll {
+    int32_t id = -1;
+    // This client's own avatar.
+    bool avatar = false;
+    // "animated", "falling" or "frozen".
+    std::string state;
+  };
+  std::vector<Ragdoll> ragdolls;
 
   // `core` may be null (no client in the scene yet).
   static HeadlessStatus Capture(const ClientCore* core, int32_t fps);
@@ -35,6 +49,6 @@ struct HeadlessStatus {
   // latency=...ms players=... fps=... avatar=(x, y, z)", plus " interrupted" while the feed is down; absent values
   // print as "-".
   std::string ToLine() const;
-  // One JSON object on one line; absent values are null.
+  // One JSON object on one line, the heads-up display under "hud"; absent values are null.
   std::string ToJson() const;
 };

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "client/HeadlessClient.h"
+#include "client/HeadlessCommands.h"
 #include "client/HeadlessConsole.h"
+#include "client/HudCommands.h"
 #include "platform/services/Debug.h"
 
 namespace {
@@ -31,9 +33,11 @@ int main(int argc, char** argv) {
   CLI::App app{
       "vantrel-client: the game client on the terminal. It runs the \"Client\" scene with the configuration "
       "(resources/Config.json; options override its fields), prints a status line each second, the console and "
-      "chat lines as they come and message boxes, and sends the lines typed on stdin as chat.\n"
-      "Output lines start with \"status \", \"console \", \"chat \", \"dialog \", \"picker \", \"row \", "
-      "\"picker-message \" or \"error \" (with --status-json the status is a JSON object starting with \"{\").\n"
+      "chat lines as they come, message boxes and what the heads-up display shows, runs the commands typed on "
+      "stdin (lines starting with \"/\") and sends the other lines as chat.\n"
+      "Output lines start with \"status \", \"console \", \"chat \", \"dialog \", \"hud \", \"command \", "
+      "\"picker \", \"row \", \"picker-message \" or \"error \" (with --status-json the status is a JSON object "
+      "starting with \"{\").\n"
       "Exit status: 0 at the time limit or on SIGINT/SIGTERM (after a clean disconnect), 1 when it cannot start, "
       "2 for bad options, 3 at a world or region picker when no choice can come (no --pick-region or "
       "--pick-world for it and standard input closed; the line \"picker NAME\" names it). At a picker the rows "
@@ -73,7 +77,13 @@ int main(int argc, char** argv) {
   app.add_flag("--status-json", options.statusJson,
                "One JSON object per second instead of the status line (stage, transport, handshakeStage, "
                "handshakeItems, framesReceived, objectsInView, movingObjects, latencyMs, players, fps, interrupted, "
-               "avatar)");
+               "avatar, ragdolls, and hud: progress, warnings, playerCount, chatLines, people, fade, uiMode)");
+  app.footer(
+      "Commands on stdin: the heads-up display's (they press its shown buttons and type into its fields; one "
+      "that cannot answers \"command /NAME: ...\"):\n" +
+      HudCommands::Help() +
+      "and the picker's, the device dialog's and the statistics' (one that cannot run answers \"error ...\"):\n" +
+      HeadlessCommands::Help());
 
   AddChoiceOptions(app, options);
 

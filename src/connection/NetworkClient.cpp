@@ -179,6 +179,9 @@ void NetworkClient::Update() {
         break;
       case transport::NetworkEvent::Disconnect:
         if (!data.empty()) disconnectReason = data[0];
+        // The transport's words after the reason byte ("certificate refused: ..."): the one clue a
+        // player or developer has to why a secure attempt failed.
+        if (data.size() > 1) ClientCore::ConsoleMessage(std::string(data.begin() + 1, data.end()));
         networkConnection = {};
         break;
       case transport::NetworkEvent::Empty: break;

@@ -23,6 +23,7 @@
 #include "events/EventSoundStop.h"
 #include "events/EventTimeScale.h"
 #include "events/EventWorldSize.h"
+#include "events/RagDoll.h"
 #include "replication/SceneState.h"
 
 namespace VantrelSync {
@@ -52,9 +53,10 @@ void RegisterEventClasses() {
   SceneEvent::Register<EventComponentEnableWithPosition>();
   SceneEvent::Register<EventTimeScale>();
 
-  // A round restart puts the replicated property values and enable states back; added once however often
-  // this runs.
+  // A round restart puts the ragdolls, the replicated property values and the enable states back; added
+  // once however often this runs.
   static const bool resetHooksAdded = [] {
+    SceneState::AddFrameCountResetHook(SceneState::FrameCountReset::Ragdolls, &RagDoll::ResetAllRagDolls);
     SceneState::AddFrameCountResetHook(SceneState::FrameCountReset::PropertyValues,
                                        &EventComponentSetProperty::ResetAllToInitialState);
     SceneState::AddFrameCountResetHook(SceneState::FrameCountReset::EnableStates,

@@ -33,7 +33,7 @@ struct VerbInfo {
   enum { None, Number, Text } argument;
 };
 
-constexpr std::array<VerbInfo, 12> Verbs = {{
+constexpr std::array<VerbInfo, 14> Verbs = {{
     {"list", AdminVerb::List, VerbInfo::None},
     {"kick", AdminVerb::Kick, VerbInfo::Number},
     {"say", AdminVerb::Say, VerbInfo::Text},
@@ -43,6 +43,8 @@ constexpr std::array<VerbInfo, 12> Verbs = {{
     {"delay", AdminVerb::Delay, VerbInfo::Number},
     {"stop-feed", AdminVerb::StopFeed, VerbInfo::Number},
     {"resync", AdminVerb::Resync, VerbInfo::Number},
+    {"kill", AdminVerb::Kill, VerbInfo::Text},
+    {"resurrect", AdminVerb::Resurrect, VerbInfo::Text},
     {"shutdown", AdminVerb::Shutdown, VerbInfo::None},
     {"help", AdminVerb::Help, VerbInfo::None},
     {"stats", AdminVerb::Stats, VerbInfo::None},
@@ -67,6 +69,32 @@ std::string CheckRange(AdminVerb verb, double value) {
   }
 }
 
+// A kill's trailing "BONE FX FY FZ", taken off `player` (which may hold spaces, as nicknames do).
+std::optional<world::RagdollShot> TakeShot(std::string& player) {
+  std::array<std::string_view, 4> words;
+  std::string_view rest = player;
+  for (size_t i = words.size(); i-- > 0;) {
+    rest = Trim(rest);
+    const auto space = rest.find_last_of(" \t");
+    if (space == std::string_view::npos) return std::nullopt;
+    words[i] = rest.substr(space + 1);
+    rest = rest.substr(0, space);
+  }
+  world::RagdollShot shot;
+  const auto bone = ParseNumber(words[0]);
+  if (!bone || *bone != std::floor(*bone) || std::abs(*bone) > 2147483647.0) return std::nullopt;
+  shot.bone = static_cast<int32_t>(*bone);
+  float force[3];
+  for (size_t i = 0; i < 3; ++i) {
+    const auto value = ParseNumber(words[i + 1]);
+    if (!value) return std::nullopt;
+    force[i] = static_cast<float>(*value);
+  }
+  shot.force = {force[0], force[1], force[2]};
+  player = std::string(Trim(rest));
+  return shot;
+}
+
 }  // namespace
 
 AdminParseResult AdminConsole::Parse(std::string_view line) {
@@ -85,8 +113,12 @@ AdminParseResult AdminConsole::Parse(std::string_view line) {
         if (!rest.empty()) return {std::nullopt, std::string(word) + " takes no argument"};
         break;
       case VerbInfo::Text:
-        if (rest.empty()) return {std::nullopt, std::string(word) + " needs a text"};
+        if (rest.empty()) {
+          const bool player = info.verb == AdminVerb::Kill || info.verb == AdminVerb::Resurrect;
+          return {std::nullopt, std::string(word) + (player ? " needs a player" : " needs a text")};
+        }
         command.text = std::string(rest);
+        if (info.verb == AdminVerb::Kill) command.shot = TakeShot(command.text);
         break;
       case VerbInfo::Number: {
         const auto value = ParseNumber(rest);
@@ -103,7 +135,7 @@ AdminParseResult AdminConsole::Parse(std::string_view line) {
 
 const char* AdminConsole::HelpText() {
   return "commands: list | kick N | say TEXT | fps N | restart | loss PCT | delay MS | stop-feed SECONDS | "
-         "resync MS | shutdown | stats | help";
+         "resync MS | kill PLAYER [BONE FX FY FZ] | resurrect PLAYER | shutdown | stats | help";
 }
 
 std::vector<std::string> AdminConsole::Poll() {

@@ -8,7 +8,10 @@
 //   restart            restart the round            loss PCT      drop PCT % of outgoing packets
 //   delay MS           hold outgoing packets MS ms  stop-feed S   no state packets for S seconds
 //   resync MS          clients resync their clock   shutdown      tell clients, then exit
-//   stats              newest statistics report     help          this list
+//   kill PLAYER [BONE FX FY FZ]   the player's avatar dies (shot in BONE), down until resurrect
+//   resurrect PLAYER   a downed avatar gets up      stats         newest statistics report
+//   help               this list
+// PLAYER is a client number or a nickname.
 
 #include <cstddef>
 #include <optional>
@@ -16,14 +19,32 @@
 #include <string_view>
 #include <vector>
 
+#include "server/world/Hazard.h"
+
 namespace devserver {
 
-enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Resync, Shutdown, Help, Stats };
+enum class AdminVerb {
+  List,
+  Kick,
+  Say,
+  Fps,
+  Restart,
+  Loss,
+  Delay,
+  StopFeed,
+  Resync,
+  Kill,
+  Resurrect,
+  Shutdown,
+  Help,
+  Stats
+};
 
 struct AdminCommand {
   AdminVerb verb = AdminVerb::Help;
-  double number = 0;  // kick, fps, loss, delay, stop-feed, resync
-  std::string text;   // say
+  double number = 0;                       // kick, fps, loss, delay, stop-feed, resync
+  std::string text;                        // say; the player of kill and resurrect
+  std::optional<world::RagdollShot> shot;  // kill
 };
 
 struct AdminParseResult {

@@ -109,6 +109,8 @@ class ClientSession {
   void Refuse(HandshakeStage stage, double now);
   // The connection ended (either side); frees the player's slot and id. Safe to call twice.
   void End(SessionServices& services);
+  // Ends the connection now, without a terminal stage.
+  void Close();
 
   SessionPhase phase() const { return phase_; }
   bool accepted() const { return phase_ == SessionPhase::Handshaking || phase_ == SessionPhase::Playing; }
@@ -132,7 +134,6 @@ class ClientSession {
   void Drop(SessionDrop reason) { ++drops_[static_cast<size_t>(reason)]; }
   void Reject(PacketRejection reason, SessionServices& services);
   bool SendMessage(engine::transport::NetworkPipeline pipeline, std::span<const uint8_t> bytes, bool& queueFull);
-  void Close();
 
   SessionLink link_;
   int16_t clientId_;

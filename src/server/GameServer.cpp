@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "platform/transport/DtlsInterface.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/UdpInterface.h"
+#include "platform/transport/WaitingBounds.h"
 #include "platform/transport/WebSocketInterface.h"
 #include "replication/ClientState.h"
 #include "replication/HandshakeStage.h"
@@ -248,11 +250,13 @@ void GameServer::ReceiveAll(double now) {
     if (!l.driver) continue;
     l.driver->Update();
     for (auto c = l.driver->Accept(); c.IsCreated(); c = l.driver->Accept()) {
-      if (sessions_.size() >= static_cast<size_t>(MaxClients) || WaitingSessions() >= MaxWaitingSessions) {
+      if (sessions_.size() >= static_cast<size_t>(MaxClients)) {
         l.driver->Disconnect(c);
         continue;
       }
-      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, l.driver->RemoteEndpoint(c)};
+      const transport::Endpoint remote = l.driver->RemoteEndpoint(c);
+      MakeRoomToWait(remote.address);
+      SessionLink link{l.driver.get(), c, l.handshake, l.reliable, l.kind, remote};
       sessions_.push_back(std::make_unique<ClientSession>(link, NextClientId()));
     }
     transport::NetworkConnection c;
@@ -381,6 +385,21 @@ void GameServer::Execute(const std::string& line) {
       Print("kicked client=" + std::to_string(s->clientId()));
       return;
     }
+    case AdminVerb::Kill:
+    case AdminVerb::Resurrect: {
+      const ClientSession* s = FindPlayer(command.text);
+      if (s == nullptr) {
+        Print("admin error: no player " + command.text);
+        return;
+      }
+      const bool kill = command.verb == AdminVerb::Kill;
+      if (kill ? !world_->KillPlayer(s->playerId(), command.shot) : !world_->ResurrectPlayer(s->playerId())) {
+        Print("admin error: " + command.text + (kill ? " has no avatar" : " is not down"));
+        return;
+      }
+      Print(std::string(kill ? "killed" : "resurrected") + " client=" + std::to_string(s->clientId()));
+      return;
+    }
     case AdminVerb::Say:
       world_->Say(command.text);
       Print("say " + command.text);
@@ -427,6 +446,17 @@ ClientSession* GameServer::FindSession(size_t listener, transport::NetworkConnec
   return nullptr;
 }
 
+ClientSession* GameServer::FindPlayer(const std::string& player) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(player.data(), player.data() + player.size(), number);
+  if (ec == std::errc() && end == player.data() + player.size())
+    if (ClientSession* s = FindClient(number); s && s->accepted()) return s;
+  for (auto& s : sessions_)
+    if (s->phase() != SessionPhase::Closed && s->accepted() && world_->NicknameOf(s->playerId()) == player)
+      return s.get();
+  return nullptr;
+}
+
 ClientSession* GameServer::FindClient(int clientId) {
   for (auto& s : sessions_)
     if (s->clientId() == clientId && s->phase() != SessionPhase::Closed) return s.get();
@@ -442,11 +472,14 @@ int16_t GameServer::NextClientId() {
   return lastClientId_;
 }
 
-int GameServer::WaitingSessions() const {
-  int n = 0;
+void GameServer::MakeRoomToWait(uint32_t address) {
+  std::vector<ClientSession*> waiting;  // oldest first: sessions are kept in arrival order
   for (const auto& s : sessions_)
-    if (!s->accepted()) ++n;
-  return n;
+    if (!s->accepted() && s->phase() != SessionPhase::Closed) waiting.push_back(s.get());
+  const transport::WaitingBounds bounds{kMaxWaitingSessionsPerAddress, MaxWaitingSessions};
+  const auto* oldest =
+      transport::MakeWayFor(address, waiting, bounds, [](const ClientSession* s) { return s->link().remote.address; });
+  if (oldest != nullptr) (*oldest)->Close();
 }
 
 int GameServer::AcceptedClients(const ClientSession* except) const {

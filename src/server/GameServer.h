@@ -44,9 +44,13 @@ class GameServer {
   static constexpr double IdleWaitSeconds = 0.001;
   // More connected clients than this cannot be numbered (client ids are positive int16).
   static constexpr int MaxClients = 32767;
-  // Connections before their hello or after a refusal; beyond this, new ones are closed at once, so a
-  // burst of connections that never say hello cannot pile up (each session holds tens of KiB).
-  static constexpr int MaxWaitingSessions = 64;
+  // Connections before their hello or after a refusal, so a burst of connections that never say hello
+  // cannot pile up (each session holds tens of KiB). A new one beyond it closes the oldest waiting one
+  // instead of being refused: the newest is the one most likely to be a live client.
+  static constexpr size_t MaxWaitingSessions = 64;
+  // The same per source address, checked first, so one address holding idle connections pushes out only
+  // its own; room for a client on each transport of a test rig, or a household joining together.
+  static constexpr size_t kMaxWaitingSessionsPerAddress = 8;
 
   explicit GameServer(ServerOptions options);
   ~GameServer();
@@ -86,9 +90,13 @@ class GameServer {
   void UpdateHubRow();
   ClientSession* FindSession(size_t listener, engine::transport::NetworkConnection connection);
   ClientSession* FindClient(int clientId);
+  // An accepted client by its number, else by its nickname.
+  ClientSession* FindPlayer(const std::string& player);
   int16_t NextClientId();
   int AcceptedClients(const ClientSession* except) const;
-  int WaitingSessions() const;
+  // Before a connection from `address` starts waiting for its hello, the oldest waiting one is closed
+  // when the newcomer would exceed a bound (WaitingBounds).
+  void MakeRoomToWait(uint32_t address);
   SessionServices Services(const ClientSession* session);
   void Print(const std::string& line);
   // The stats admin command: how many reports the hub holds and the newest one's summary line.

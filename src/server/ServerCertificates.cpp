@@ -261,6 +261,15 @@ std::string ServerProblem(const KeyAndCert& ca, const KeyAndCert& server, const 
   return problem.empty() ? problem : "server.pem " + problem;
 }
 
+// Accepted by ServerProblem, which lets OpenSSL fall back to the subject; clients never do.
+bool NamedOnlyInSubject(X509* cert, const std::string& commonName) {
+  const bool inAltNames =
+      X509_check_host(cert, commonName.c_str(), commonName.size(),
+                      X509_CHECK_FLAG_NO_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT, nullptr) == 1;
+  ERR_clear_error();
+  return !inAltNames;
+}
+
 void WritePair(const fs::path& certPath, const fs::path& keyPath, const KeyAndCert& pair) {
   // The key first: a certificate on disk never points at a key that is not there yet.
   WriteFileAtomically(keyPath, ToPem(pair.key.get()), true);
@@ -320,6 +329,10 @@ ServerCertificates LoadOrCreateCertificates(const fs::path& dataDir, const std::
     server = MakeServerCertificate(*ca, commonName);
     WritePair(serverCertPath, serverKeyPath, *server);
     if (result.regenerateReason.empty()) result.regenerateReason = serverProblem;
+  } else if (NamedOnlyInSubject(server->cert.get(), commonName)) {
+    // Served as found, so a server can present such a certificate; the warning explains the refusals.
+    engine::Debug::LogWarning("ServerCertificates: server.pem names \"" + commonName +
+                              "\" only in its subject, not as a DNS subjectAltName; clients will refuse it");
   }
 
   if (!anyExisted) {

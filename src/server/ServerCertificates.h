@@ -37,8 +37,9 @@ struct CertificateError : std::runtime_error {
 std::string CommonNameProblem(const std::string& commonName);
 
 // Loads the certificates from `dataDir` (created when missing), or makes new ones for `commonName` (a DNS
-// entry) and the IP address 127.0.0.1. Throws CertificateError for a refused common name or when the
-// files cannot be written.
+// entry) and the IP address 127.0.0.1. A server certificate that carries the name only in its subject is
+// served as found, with a warning (clients refuse it). Throws CertificateError for a refused common
+// name or when the files cannot be written.
 ServerCertificates LoadOrCreateCertificates(const std::filesystem::path& dataDir, const std::string& commonName);
 
 }  // namespace devserver

@@ -15,6 +15,8 @@
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
+#include "events/EventComponentInvokeMethod.h"
+#include "events/EventComponentInvokeMethodWithArgs.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventInstantiatePrefab.h"
 #include "events/EventInstantiatePrefabPool.h"
@@ -26,20 +28,26 @@
 #include "events/EventResetFrameCount.h"
 #include "events/EventResyncTime.h"
 #include "events/EventSound.h"
+#include "events/EventValueText.h"
 #include "events/EventWorldSize.h"
 #include "events/GameObjectExtension.h"
+#include "events/RagDoll.h"
 #include "events/VantrelSyncAnimator.h"
 #include "events/VantrelSyncAvatar.h"
 #include "events/VantrelSyncReceiver.h"
 #include "events/VantrelSyncTransform.h"
 #include "events/WireString.h"
+#include "platform/components/Collider.h"
 #include "platform/components/ComponentTypes.h"
+#include "platform/components/Rigidbody.h"
 #include "platform/content/Resources.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/reflection/TypeOf.h"
 #include "platform/services/Debug.h"
 #include "replication/ClientUIMode.h"
 #include "replication/InputState.h"
@@ -77,6 +85,10 @@ constexpr float kFollowBehind = 6;
 constexpr float kFollowAbove = 3;
 // Loading the scenes takes one frame; a few more cover scenes that load others.
 constexpr int kSceneLoadFrames = 5;
+// Longer than a ragdoll's ActiveTime, so every client sees the body freeze before it gets up.
+constexpr double kDownSeconds = 8;
+// The component whose methods the server calls to kill and revive an avatar.
+constexpr const char* kRagdollType = "RagDoll";
 // Moving ids end below 4095; the registry refuses more.
 constexpr int kMaxMovingObjects = SceneState::maxMovingObjects;
 
@@ -127,6 +139,12 @@ struct ServerWorld::Impl {
     const world::OrbitPlan* orbit;
     size_t index, count;
   };
+  struct Hazard {
+    Ref<engine::BoxCollider> box;
+    float impulse;
+    // The bar's ends as last seen, for the way it moves.
+    std::optional<std::pair<Vector3, Vector3>> last;
+  };
   enum class CycleKind { Animation, Sound, Material };
   struct Cycle {
     CycleKind kind;
@@ -139,6 +157,9 @@ struct ServerWorld::Impl {
     Pose spawn;
     std::optional<uint64_t> player;
     bool walking = false;
+    // Dead; gets up at round time upAt (never by itself when infinite).
+    bool down = false;
+    double upAt = 0;
   };
   struct Player {
     std::optional<size_t> slot;
@@ -167,6 +188,7 @@ struct ServerWorld::Impl {
   std::vector<Spinner> spinners;
   std::vector<Pulser> pulsers;
   std::vector<OrbitMember> orbiters;
+  std::vector<Hazard> hazards;
   std::vector<Cycle> cycles;
   std::map<int16_t, uint8_t> lastAnimation;    // by object id
   std::map<int16_t, uint8_t> currentMaterial;  // changed by a cycle; sent to joiners
@@ -184,6 +206,7 @@ struct ServerWorld::Impl {
     spinners.clear();
     pulsers.clear();
     orbiters.clear();
+    hazards.clear();
     slots.clear();
     if (registry) registry->OnDestroy();
     registry.reset();
@@ -200,6 +223,7 @@ struct ServerWorld::Impl {
 
   // --- stepping ---
   void ApplyMotions();
+  void CheckHazards();
   void RunCycles(bool broadcast);
   void RebuildObjects();
 
@@ -218,6 +242,13 @@ struct ServerWorld::Impl {
   }
   Pose SpectatorPose(const Player* player) const;
   void ResetSlot(Slot& slot);
+  Slot* SlotOfPlayer(uint64_t playerId);
+
+  // --- deaths, through the avatar's ragdoll, here and on every client ---
+  bool Kill(Slot& slot, const std::optional<world::RagdollShot>& shot, double upAt);
+  void Revive(Slot& slot);
+  void StandUp(Slot& slot);
+  void CallRagdoll(const Slot& slot, const char* method, const std::optional<std::string>& args);
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -313,23 +344,28 @@ bool ServerWorld::Impl::BindBehaviours(std::string& error) {
     const int16_t id = SceneState::GetObjectId(object);
     if (id >= 0 && id < kMaxMovingObjects) yawOnly[static_cast<size_t>(id)] = 1;
   };
+  // A prop moved by a script carries its body along instead of letting it fall.
+  const auto scripted = [](GameObject* object) {
+    if (auto* body = object->GetComponent<engine::Rigidbody>()) body->SetIsKinematic(true);
+    return object;
+  };
 
   for (const world::WalkerPlan& entry : plan.walkers) {
     GameObject* object = find(entry.path, "walker");
     if (!object) return false;
-    walkers.push_back({Ref<GameObject>(object), world::Patrol(entry.points, entry.speed)});
+    walkers.push_back({Ref<GameObject>(scripted(object)), world::Patrol(entry.points, entry.speed)});
     markYawOnly(object);
   }
   for (const world::SpinnerPlan& entry : plan.spinners) {
     GameObject* object = find(entry.path, "spinner");
     if (!object) return false;
-    spinners.push_back({Ref<GameObject>(object), object->transform()->rotation(), entry});
+    spinners.push_back({Ref<GameObject>(scripted(object)), object->transform()->rotation(), entry});
     if (std::abs(entry.axis.y) > 0.9999f) markYawOnly(object);
   }
   for (const world::PulserPlan& entry : plan.pulsers) {
     GameObject* object = find(entry.path, "pulser");
     if (!object) return false;
-    pulsers.push_back({Ref<GameObject>(object), entry});
+    pulsers.push_back({Ref<GameObject>(scripted(object)), entry});
   }
   for (const world::OrbitPlan& entry : plan.orbits) {
     const auto pool = std::find_if(plan.pools.begin(), plan.pools.end(),
@@ -341,8 +377,19 @@ bool ServerWorld::Impl::BindBehaviours(std::string& error) {
     for (int i = 0; i < pool->count; ++i) {
       GameObject* object = find(PoolMemberPath(entry.pool, i), "orbit");
       if (!object) return false;
-      orbiters.push_back({Ref<GameObject>(object), &entry, static_cast<size_t>(i), static_cast<size_t>(pool->count)});
+      orbiters.push_back(
+          {Ref<GameObject>(scripted(object)), &entry, static_cast<size_t>(i), static_cast<size_t>(pool->count)});
     }
+  }
+  for (const world::HazardPlan& entry : plan.hazards) {
+    GameObject* object = find(entry.path, "hazard");
+    if (!object) return false;
+    auto* box = object->GetComponent<engine::BoxCollider>();
+    if (!box) {
+      error = "hazard: '" + entry.path + "' has no BoxCollider";
+      return false;
+    }
+    hazards.push_back({Ref<engine::BoxCollider>(box), entry.impulse, std::nullopt});
   }
   const auto addCycles = [&](const std::vector<world::CyclePlan>& entries, CycleKind kind, const char* what) {
     for (const world::CyclePlan& entry : entries) {
@@ -555,6 +602,9 @@ void ServerWorld::Step(float dt) {
   ++w.frame;
   w.registry->frameCount = w.frame;
   w.ApplyMotions();
+  w.CheckHazards();
+  for (Impl::Slot& slot : w.slots)
+    if (slot.down && w.roundTime >= slot.upAt) w.Revive(slot);
   w.RunCycles(true);
   w.RebuildObjects();
 }
@@ -659,8 +709,14 @@ void ServerWorld::Impl::ResetSlot(Slot& slot) {
   slot.avatar->transform()->SetPositionAndRotation(slot.spawn.position, slot.spawn.rotation);
   slot.walking = false;
   replaced.push_back(slot.id);
+  if (slot.down) StandUp(slot);
   // A free slot stays out of the state packets until a player takes it.
   slot.avatar->SetActive(slot.player.has_value());
+}
+
+ServerWorld::Impl::Slot* ServerWorld::Impl::SlotOfPlayer(uint64_t playerId) {
+  const auto found = players.find(playerId);
+  return found == players.end() || !found->second.slot ? nullptr : &slots[*found->second.slot];
 }
 
 Pose ServerWorld::Impl::SpectatorPose(const Player* player) const {
@@ -745,7 +801,7 @@ std::vector<uint8_t> ServerWorld::AvatarEvent(uint64_t playerId, int clientId, b
     const Impl::Slot& slot = w.slots[*player->slot];
     const Pose pose = PoseOf(*slot.avatar);
     avatar.avatarID = slot.id;
-    avatar.clientUIMode = static_cast<uint8_t>(ClientUIMode::Alive);
+    avatar.clientUIMode = static_cast<uint8_t>(slot.down ? ClientUIMode::Dead : ClientUIMode::Alive);
     avatar.pos = pose.position;
     avatar.rot = pose.rotation;
   } else {
@@ -764,6 +820,8 @@ void ServerWorld::ApplyInput(uint64_t playerId, const InputState& input, const e
   const auto found = w.players.find(playerId);
   if (found == w.players.end() || !found->second.slot) return;
   Impl::Slot& slot = w.slots[*found->second.slot];
+  // The dead do not walk.
+  if (slot.down) return;
   const Pose current = PoseOf(*slot.avatar);
   const world::WalkArea area{slot.spawn.position.y, w.plan.worldMin, w.plan.worldMax};
   const std::optional<Pose> next = world::WalkStep(current, input.movement, cameraRotation, w.plan.walkSpeed, dt, area);
@@ -904,6 +962,114 @@ std::vector<uint8_t> ServerWorld::ResyncTimeEvent(int delayMs) const {
   // The record carries whole milliseconds up to 255.
   resync.delay_ms = static_cast<uint8_t>(std::clamp(delayMs, 0, 255));
   return SerializeEvent(resync);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Deaths
+
+void ServerWorld::Impl::CheckHazards() {
+  for (Hazard& hazard : hazards) {
+    const engine::BoxCollider* box = hazard.box.get();
+    if (!box || !box->gameObject()->activeInHierarchy() || !box->enabled()) continue;
+    const engine::Transform* t = box->transform();
+    // The bar lies along its longest side.
+    const Vector3 size = box->size();
+    const Vector3 along = size.x >= size.y && size.x >= size.z ? Vector3(size.x / 2, 0, 0)
+                          : size.y >= size.z                   ? Vector3(0, size.y / 2, 0)
+                                                               : Vector3(0, 0, size.z / 2);
+    const std::pair<Vector3, Vector3> ends{t->TransformPoint(box->center() - along),
+                                           t->TransformPoint(box->center() + along)};
+    const std::pair<Vector3, Vector3> last = hazard.last.value_or(ends);
+    hazard.last = ends;
+    const world::BarSweep sweep{ends.first, ends.second, last.first, last.second};
+    const Vector3 scale = t->lossyScale();
+    const Vector3 half{std::abs(size.x * scale.x) / 2, std::abs(size.y * scale.y) / 2, std::abs(size.z * scale.z) / 2};
+    for (const engine::Collider* touched :
+         engine::Engine::current().physics().OverlapBox(t->TransformPoint(box->center()), half, t->rotation())) {
+      const auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) {
+        return s.avatar && touched->transform()->IsChildOf(s.avatar->transform());
+      });
+      if (slot == slots.end() || !slot->player || slot->down) continue;
+      const auto* ragdoll = slot->avatar->GetComponent<VantrelSync::RagDoll>();
+      if (!ragdoll) continue;
+      std::vector<Vector3> bones;
+      for (const Ref<GameObject>& bone : ragdoll->bonesWithRB)
+        bones.push_back((bone ? bone.get() : slot->avatar.get())->transform()->position());
+      Kill(*slot, world::ShotFromBar(sweep, bones, hazard.impulse), roundTime + kDownSeconds);
+    }
+  }
+}
+
+void ServerWorld::Impl::CallRagdoll(const Slot& slot, const char* method, const std::optional<std::string>& args) {
+  const auto address = [&](VantrelSync::EventComponentInvokeMethod& call) {
+    call.obj_id = slot.id;
+    call.method_hash = NameHash(method);
+    return call.BindComponent(slot.avatar.get(), kRagdollType);
+  };
+  if (args) {
+    VantrelSync::EventComponentInvokeMethodWithArgs call;
+    call.args = *args;
+    if (address(call)) Broadcast(call);
+  } else {
+    VantrelSync::EventComponentInvokeMethod call;
+    if (address(call)) Broadcast(call);
+  }
+}
+
+bool ServerWorld::Impl::Kill(Slot& slot, const std::optional<world::RagdollShot>& shot, double upAt) {
+  auto* ragdoll = slot.avatar ? slot.avatar->GetComponent<VantrelSync::RagDoll>() : nullptr;
+  if (!ragdoll) return false;
+  if (shot) {
+    ragdoll->ShootPlayer(shot->bone, shot->force);
+    CallRagdoll(slot, "ShootPlayer",
+                std::to_string(shot->bone) + "," + VantrelSync::ObjectToString(engine::ToValue(shot->force)));
+  }
+  ragdoll->Die();
+  CallRagdoll(slot, "Die", std::nullopt);
+  slot.down = true;
+  slot.upAt = upAt;
+  slot.walking = false;
+  // The dead player's camera follows the body.
+  if (slot.player) avatarChanges.push_back(*slot.player);
+  return true;
+}
+
+void ServerWorld::Impl::Revive(Slot& slot) {
+  if (auto* ragdoll = slot.avatar->GetComponent<VantrelSync::RagDoll>()) {
+    ragdoll->Teleport(slot.spawn.position);
+    CallRagdoll(slot, "Teleport", VantrelSync::ObjectToString(engine::ToValue(slot.spawn.position)));
+  }
+  slot.avatar->transform()->SetRotation(slot.spawn.rotation);
+  replaced.push_back(slot.id);
+  StandUp(slot);
+  if (slot.player) SetAvatarAnimation(slot, "Idle");
+}
+
+void ServerWorld::Impl::StandUp(Slot& slot) {
+  if (auto* ragdoll = slot.avatar->GetComponent<VantrelSync::RagDoll>()) {
+    ragdoll->Resurrect();
+    CallRagdoll(slot, "Resurrect", std::nullopt);
+  }
+  slot.down = false;
+  if (slot.player) avatarChanges.push_back(*slot.player);
+}
+
+bool ServerWorld::KillPlayer(uint64_t playerId, const std::optional<world::RagdollShot>& shot) {
+  Impl::Slot* slot = impl_->SlotOfPlayer(playerId);
+  return slot && impl_->Kill(*slot, shot, std::numeric_limits<double>::infinity());
+}
+
+bool ServerWorld::ResurrectPlayer(uint64_t playerId) {
+  Impl::Slot* slot = impl_->SlotOfPlayer(playerId);
+  if (!slot || !slot->down) return false;
+  impl_->Revive(*slot);
+  impl_->RebuildObjects();
+  return true;
+}
+
+bool ServerWorld::IsDown(uint64_t playerId) const {
+  const Impl::Slot* slot = impl_->SlotOfPlayer(playerId);
+  return slot && slot->down;
 }
 
 }  // namespace devserver

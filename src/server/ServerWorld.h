@@ -17,6 +17,7 @@
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "server/ObjectEntryEncoder.h"
+#include "server/world/Hazard.h"
 
 class InputState;
 
@@ -103,6 +104,13 @@ class ServerWorld {
   // Reset frame count and time resynchronisation records, frame back to 0 and every behaviour and avatar back
   // to its start.
   void RestartRound();
+
+  // Kills the player's avatar as a hazard does, through its ragdoll's methods (shot first when `shot`
+  // is given), but it stays down until ResurrectPlayer. false when the player has no avatar.
+  bool KillPlayer(uint64_t playerId, const std::optional<world::RagdollShot>& shot);
+  // A downed avatar gets up on its spawn point. false when the player has no avatar that is down.
+  bool ResurrectPlayer(uint64_t playerId);
+  bool IsDown(uint64_t playerId) const;
   // A chat line from the server to everyone.
   void Say(const std::string& text);
   std::vector<uint8_t> ResyncTimeEvent(int delayMs) const;

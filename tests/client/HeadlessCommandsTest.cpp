@@ -135,4 +135,23 @@ TEST_F(HeadlessCommandsTest, UploadStatsAsksThePlayersClientForItsReport) {
   EXPECT_FALSE(core->strStatsData.empty());
 }
 
+TEST_F(HeadlessCommandsTest, TheHeadsUpDisplaysCommandsComeAfterThemAndAnUnknownOneListsAll) {
+  Install();
+  // No heads-up display here: its commands say so, the terminal's own still run, chat is no command.
+  Type("/settings");
+  ASSERT_TRUE(RunUntil([&] { return !printed.empty(); }));
+  EXPECT_EQ(printed.back(), "command /settings: there is no heads-up display yet");
+  Type("/pick 1");
+  ASSERT_TRUE(RunUntil([&] { return printed.size() == 2; }));
+  EXPECT_EQ(printed.back(), "error /pick: no picker is shown");
+  Type("/bogus");
+  ASSERT_TRUE(RunUntil([&] { return printed.size() == 3; }));
+  EXPECT_EQ(printed.back(),
+            "command /bogus: unknown; the commands are /settings /about /people /follow /nick /join /spectate "
+            "/disconnect /hideui /pick /answer /upload-stats");
+  const std::string help = HeadlessCommands::Help();
+  for (const char* name : {"/pick N", "/answer N", "/upload-stats"})
+    EXPECT_NE(help.find("  " + std::string(name) + " "), std::string::npos) << name;
+}
+
 }  // namespace

@@ -116,9 +116,12 @@ TEST_F(HeadlessConsoleTest, PrintsEachConsoleAndChatLineOnceAsItComes) {
   Frame();
   EXPECT_EQ(PrintedStartingWith("console "),
             (Lines{"console Welcome New Player!", "console Connecting to: 127.0.0.1:7314", "console two\\nlines"}));
-  // Each message as it came, also those the chat panel merges into one line.
+  // Each message as it came, also those the chat panel merges into one line; and the panel's line each time.
   EXPECT_EQ(PrintedStartingWith("chat "),
             (Lines{"chat Region: eu ping = 20ms", "chat Player 1 joined the game.", "chat Player 2 joined the game."}));
+  EXPECT_EQ(PrintedStartingWith("hud chat "),
+            (Lines{"hud chat Region: eu ping = 20ms", "hud chat Player 1 joined the game.",
+                   "hud chat Player 1, 2 joined the game."}));
 
   // After a clear the console counts from the start again.
   ClientCore::ClearConsoleMessages();
@@ -137,6 +140,7 @@ TEST_F(HeadlessConsoleTest, ABurstBeyondTheConsoleRingIsPrintedWholeInTheOrderIt
     if (i == 3) {
       HUDUI::AddChatMessage("Connecting over UDP to 127.0.0.1:7314...");
       expected.push_back("chat Connecting over UDP to 127.0.0.1:7314...");
+      expected.push_back("hud chat Connecting over UDP to 127.0.0.1:7314...");
     }
   }
   Frame();
@@ -162,7 +166,7 @@ TEST_F(HeadlessConsoleTest, StatusComesOncePerSecondAsALineOrJson) {
   ASSERT_EQ(printed.size(), 1u);
   const auto json = nlohmann::json::parse(printed[0]);
   for (const char* key : {"stage", "transport", "handshakeStage", "framesReceived", "objectsInView", "movingObjects",
-                          "latencyMs", "fps", "avatar"})
+                          "latencyMs", "fps", "avatar", "hud"})
     EXPECT_TRUE(json.contains(key)) << key;
   EXPECT_NEAR(json["fps"].get<int>(), 60, 1);
 }

@@ -29,9 +29,9 @@ class NetworkClientSocketTest : public network_client_test::NetworkClientFixture
   static constexpr int MaxRounds = 3000;
   static constexpr double Step = 0.01;
 
-  std::unique_ptr<transport::NetworkInterface> ServerInterface(int32_t counter) {
+  std::unique_ptr<transport::NetworkInterface> ServerInterface(int32_t counter, const test_support::TestPki& served) {
     const transport::NetworkSettings settings = NetworkClient::FixedSettings();
-    const transport::SecureServerSettings secure{pki.serverChainPem, pki.serverKeyPem};
+    const transport::SecureServerSettings secure{served.serverChainPem, served.serverKeyPem};
     switch (counter) {
       case 1:
         return std::make_unique<transport::DtlsInterface>(std::make_unique<transport::UdpInterface>(settings), secure,
@@ -43,9 +43,9 @@ class NetworkClientSocketTest : public network_client_test::NetworkClientFixture
   }
 
   // Binds a server for the transport `counter` picks and returns the base port that leads to it.
-  int32_t StartServer(int32_t counter) {
-    server =
-        std::make_unique<transport::NetworkDriver>(ServerInterface(counter), NetworkClient::FixedSettings(), &clock);
+  int32_t StartServer(int32_t counter, const test_support::TestPki* served = nullptr) {
+    server = std::make_unique<transport::NetworkDriver>(ServerInterface(counter, served ? *served : pki),
+                                                        NetworkClient::FixedSettings(), &clock);
     // The client's two pipelines in its order; the server answers on the second.
     if (counter >= 2) {
       server->CreatePipeline({transport::PipelineStage::Fragmentation});
@@ -128,27 +128,40 @@ TEST_F(NetworkClientSocketTest, EachTransportConnectsAndCarriesMessages) {
   }
 }
 
+// The console says why, in the transport's words, whichever secure kind refused.
 TEST_F(NetworkClientSocketTest, CertificateNotMatchingTheClientEndsTheAttempt) {
+  const test_support::TestPki nameOnlyInSubject = test_support::MakeTestPki({}, {"127.0.0.1"}, "eu1.vantrel.net");
   struct Case {
     const char* name;
     int32_t counter;
+    const test_support::TestPki& served;
     bool otherAuthority;
     const char* commonName;
+    const char* console;
   };
-  const Case cases[] = {{"DTLS, unknown authority", 1, true, "eu1.vantrel.net"},
-                        {"DTLS, other name", 1, false, "eu2.vantrel.net"},
-                        {"secure WebSocket, unknown authority", 3, true, "eu1.vantrel.net"},
-                        {"secure WebSocket, other name", 3, false, "eu2.vantrel.net"}};
+  const Case cases[] = {
+      {"DTLS, unknown authority", 1, pki, true, "eu1.vantrel.net",
+       "certificate refused: unable to get local issuer certificate"},
+      {"DTLS, other name", 1, pki, false, "eu2.vantrel.net", "certificate refused: hostname mismatch"},
+      {"DTLS, name only in the subject", 1, nameOnlyInSubject, false, "eu1.vantrel.net",
+       "certificate refused: hostname mismatch"},
+      {"secure WebSocket, unknown authority", 3, pki, true, "eu1.vantrel.net",
+       "certificate refused: unable to get local issuer certificate"},
+      {"secure WebSocket, other name", 3, pki, false, "eu2.vantrel.net", "certificate refused: hostname mismatch"},
+      {"secure WebSocket, name only in the subject", 3, nameOnlyInSubject, false, "eu1.vantrel.net",
+       "certificate refused: hostname mismatch"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serverConnection = {};
     client.disconnectReason = 0;
+    ClientCore::ClearConsoleMessages();
     ServerConfig::configData.serverCommonName = c.commonName;
-    NetworkEncrpytion::ClientCA = c.otherAuthority ? pki.otherCaPem : pki.caPem;
+    NetworkEncrpytion::ClientCA = c.otherAuthority ? c.served.otherCaPem : c.served.caPem;
     ClientStats::reconnectionAttempts = c.counter;
-    client.Connect("127.0.0.1", StartServer(c.counter));
+    client.Connect("127.0.0.1", StartServer(c.counter, &c.served));
     ASSERT_TRUE(RunUntil([&] { return !client.networkConnection.IsCreated(); }));
     EXPECT_EQ(client.disconnectReason, 6);  // AuthenticationFailure
+    EXPECT_EQ(ClientCore::consoleText, c.console);
     EXPECT_FALSE(serverConnection.IsCreated());
   }
   EXPECT_EQ(analytics->Count("Success_DTLS") + analytics->Count("Success_WSS"), 0u);

@@ -350,6 +350,92 @@ TEST_F(ClientEndToEndTest, AStoppedFeedShowsTheConnectionDownDialogOnceUntilStat
   StopClientCleanly();
 }
 
+TEST_F(ClientEndToEndTest, ANicknameTypedInTheSettingsReachesTheNameTagAndThePeopleList) {
+  StartServer();
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player"});
+  size_t playingAt = 0;
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, 0, &playingAt));
+
+  client().Send("/settings");
+  size_t openAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "hud dialog settings open", kDeadline, playingAt, &openAt));
+  client().Send("/nick Zed Quill");
+  // The server writes the name on the avatar's tag; the people list shows what the tags say.
+  const auto named = WaitForStatus(
+      [](const json& s) { return !s["hud"].is_null() && s["hud"]["people"] == json::array({"Zed Quill"}); }, kDeadline,
+      openAt);
+  ASSERT_TRUE(named) << "the name tag did not take the nickname";
+  server.Send("list");
+  EXPECT_TRUE(WaitFor(
+      server,
+      [](const std::string& line) { return line.rfind("client ", 0) == 0 && Contains(line, " nick=Zed Quill "); },
+      kDeadline));
+
+  // The settings close; the people list opens with the new name.
+  client().Send("/settings");
+  client().Send("/people");
+  EXPECT_TRUE(WaitForPrefix(client(), "hud dialog people open", kDeadline, openAt));
+  EXPECT_TRUE(WaitForPrefix(client(), "hud people 0 Zed Quill", kDeadline, openAt));
+}
+
+// The state of the ragdoll with the given id, or of the client's own avatar when `id` is absent.
+std::optional<std::string> RagdollState(const json& status, std::optional<int> id = std::nullopt) {
+  for (const json& ragdoll : status["ragdolls"])
+    if (id ? ragdoll["id"].get<int>() == *id : ragdoll["avatar"].get<bool>())
+      return ragdoll["state"].get<std::string>();
+  return std::nullopt;
+}
+
+TEST_F(ClientEndToEndTest, AKilledPlayerFallsOnEveryClientThenFreezesAndIsAnimatedAgainOnceResurrected) {
+  StartServer();
+  StartClient({"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player"});
+  size_t at = 0;
+  const auto playing =
+      WaitForStatus([](const json& s) { return Playing(s) && RagdollState(s) == "animated"; }, kDeadline, 0, &at);
+  ASSERT_TRUE(playing) << "no animated ragdoll for the own avatar";
+  int avatarId = -1;
+  for (const json& ragdoll : (*playing)["ragdolls"])
+    if (ragdoll["avatar"].get<bool>()) avatarId = ragdoll["id"].get<int>();
+  const auto joined = WaitForPrefix(server, "playing client=", kDeadline);
+  ASSERT_TRUE(joined);
+  const std::string clientId = test_support::LineField(*joined, "client");
+
+  // Another player, who sees the first one's character.
+  DevServerProcess other;
+  ASSERT_TRUE(other.Spawn(VANTREL_CLIENT_PATH,
+                          {"--data-dir", (dir / "other").string(), "--status-json", "--seconds", kClientTimeLimit,
+                           "--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player"},
+                          dir / "other-stderr.txt"));
+  const auto seen = [&](const std::string& state) {
+    return WaitFor(
+        other,
+        [&](const std::string& line) {
+          const json status = json::parse(line, nullptr, false);
+          return !status.is_discarded() && status.is_object() && RagdollState(status, avatarId) == state;
+        },
+        kDeadline);
+  };
+  ASSERT_TRUE(seen("animated")) << "the other client does not see the character";
+
+  server.Send("kill " + clientId + " 2 0 5 10");
+  EXPECT_TRUE(WaitForPrefix(server, "killed client=" + clientId, kDeadline));
+  EXPECT_TRUE(WaitForStatus([](const json& s) { return RagdollState(s) == "falling"; }, kDeadline, at, &at))
+      << "the killed player's own client";
+  EXPECT_TRUE(seen("falling")) << "the client that sees it";
+  // An admin kill stays down: the body freezes after its five seconds and stays so.
+  EXPECT_TRUE(WaitForStatus([](const json& s) { return RagdollState(s) == "frozen"; }, kDeadline, at, &at));
+  EXPECT_TRUE(seen("frozen"));
+
+  server.Send("resurrect " + clientId);
+  EXPECT_TRUE(WaitForPrefix(server, "resurrected client=" + clientId, kDeadline));
+  EXPECT_TRUE(WaitForStatus([](const json& s) { return RagdollState(s) == "animated"; }, kDeadline, at));
+  const auto methodError = [](const std::string& line) {
+    return Contains(line, "console GetMethod") || Contains(line, "console InvokeMethod");
+  };
+  EXPECT_FALSE(WaitFor(client(), methodError, 0)) << "a ragdoll method was not reached";
+  StopClientCleanly();
+}
+
 TEST_F(ClientEndToEndTest, TheHubRaceChoosesTheRegionThatWinsTwice) {
   StartServer({"--regions", "3", "--region-delay-ms", "0,300,600"});
   StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});

@@ -17,6 +17,7 @@
 #include "events/EventLoadScene.h"
 #include "events/EventMaterial.h"
 #include "events/EventSound.h"
+#include "events/GameObjectExtension.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
 #include "events/VantrelSyncAnimator.h"
@@ -36,6 +37,7 @@
 #include "platform/core/Transform.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/transport/PacketWriter.h"
+#include "presentation/hud/HUDUI.h"
 #include "replication/ClientState.h"
 #include "replication/NameHash.h"
 #include "replication/SceneState.h"
@@ -274,7 +276,10 @@ TEST_F(DemoWorldTest, BallPoolAndPlayerAreBuiltFromTheTemplateListAndRegisterUnd
   EXPECT_NE(avatar->GetComponent<VantrelSyncAvatar>(), nullptr);
   EXPECT_EQ(avatar->GetComponent<VantrelSyncAnimator>()->objId, 5);
   EXPECT_EQ(SceneState::GetFullNamePath(avatar), "Player_1");
-  EXPECT_NE(avatar->transform()->Find("NameTag"), nullptr);
+  // The people list finds the avatar it follows four levels above the name tag.
+  const engine::Transform* tag = GameObjectExtension::FindChildObjectByName(avatar->transform(), "NameTag");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(HUDUI::GetAvatarFromNameTag(tag->gameObject()), avatar);
   EXPECT_FALSE(log.Contains("(Clone)"));
   EXPECT_EQ(ErrorLines(log), "");
 }

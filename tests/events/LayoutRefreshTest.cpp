@@ -187,7 +187,7 @@ TEST_F(LayoutRefreshTest, TheDemoPlayersNameTagShowsTheNicknameAndKeepsTheMap) {
   player.name = "Player_1";
   Receive({&player});
 
-  engine::Transform* tagTransform = SpawnRoot::root->transform()->Find("Player_1/NameTag");
+  engine::Transform* tagTransform = SpawnRoot::root->transform()->Find("Player_1/Overhead/Mount/Pivot/NameTag");
   ASSERT_NE(tagTransform, nullptr);
   GameObject* tag = tagTransform->gameObject();
   auto* label = tag->GetComponent<engine::WorldTextLabel>();
@@ -195,7 +195,7 @@ TEST_F(LayoutRefreshTest, TheDemoPlayersNameTagShowsTheNicknameAndKeepsTheMap) {
   const auto index = static_cast<uint8_t>(tag->IndexOf(label));
   const int16_t id = tag->GetComponent<VantrelSyncReceiver>()->objId;
   ASSERT_EQ(SceneState::GetGameObject(id), tag);
-  EXPECT_EQ(SceneState::GetFullNamePath(tag), "Player_1/NameTag");
+  EXPECT_EQ(SceneState::GetFullNamePath(tag), "Player_1/Overhead/Mount/Pivot/NameTag");
 
   struct Step {
     const char* text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
       {"delay 150\r", AdminVerb::Delay, 150, ""},
       {"stop-feed 1.5", AdminVerb::StopFeed, 1.5, ""},
       {"resync 40", AdminVerb::Resync, 40, ""},
+      {"resurrect Ann Lee", AdminVerb::Resurrect, 0, "Ann Lee"},
       {"shutdown", AdminVerb::Shutdown, 0, ""},
       {"help", AdminVerb::Help, 0, ""},
       {"stats", AdminVerb::Stats, 0, ""},
@@ -42,11 +44,38 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
   }
 }
 
+TEST(AdminConsoleTest, AKillTakesAPlayerAndOptionallyTheShotAfterIt) {
+  struct Case {
+    const char* line;
+    const char* player;
+    std::optional<devserver::world::RagdollShot> shot;
+  };
+  const Case cases[] = {
+      {"kill 3", "3", std::nullopt},
+      {"kill 3 2 0 5 -10.5", "3", devserver::world::RagdollShot{2, {0, 5, -10.5f}}},
+      {"kill Ann Lee  99 1 0 0", "Ann Lee", devserver::world::RagdollShot{99, {1, 0, 0}}},
+      // Not a whole shot: all of it names the player.
+      {"kill Ann 2 0 5", "Ann 2 0 5", std::nullopt},
+      {"kill Ann 2.5 0 5 10", "Ann 2.5 0 5 10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto result = AdminConsole::Parse(c.line);
+    ASSERT_TRUE(result.command.has_value()) << result.error;
+    EXPECT_EQ(result.command->verb, AdminVerb::Kill);
+    EXPECT_EQ(result.command->text, c.player);
+    ASSERT_EQ(result.command->shot.has_value(), c.shot.has_value());
+    if (!c.shot) continue;
+    EXPECT_EQ(result.command->shot->bone, c.shot->bone);
+    EXPECT_EQ(result.command->shot->force, c.shot->force);
+  }
+}
+
 TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
-  const char* bad[] = {"jump",       "kick",      "kick x",   "kick 1.5",        "kick -1",
-                       "fps 0",      "fps 1000",  "loss 101", "loss nan",        "delay -5",
-                       "delay 1e9",  "say",       "list all", "stop-feed 1e308", "stop-feed inf",
-                       "resync 256", "resync 2.5"};
+  const char* bad[] = {"jump",       "kick",       "kick x",   "kick 1.5",        "kick -1",
+                       "fps 0",      "fps 1000",   "loss 101", "loss nan",        "delay -5",
+                       "delay 1e9",  "say",        "list all", "stop-feed 1e308", "stop-feed inf",
+                       "resync 256", "resync 2.5", "kill",     "resurrect"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     const auto result = AdminConsole::Parse(line);

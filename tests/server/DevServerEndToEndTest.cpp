@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -339,6 +341,68 @@ TEST_F(DevServerEndToEndTest, ASecondClientOfAFullServerIsRefusedAndTheFirstPlay
   }));
   EXPECT_EQ(reply, (std::vector<uint8_t>{static_cast<uint8_t>(HandshakeStage::ServerDisconnected_ServerFull)}));
   ASSERT_TRUE(ReceiveStatePackets(5));
+}
+
+// Idle connections held open from this address, whether stuck before the WebSocket handshake (bare
+// TCP) or before the hello (transport connections that never say it), only push out each other: a
+// real client from the same address gets in at once, while some of them are still held.
+TEST_F(DevServerEndToEndTest, IdleConnectionsFromOneAddressDoNotKeepARealClientOut) {
+  constexpr int kIdle = 200;
+  StartServer();
+  sockaddr_in webSocketPort{};
+  webSocketPort.sin_family = AF_INET;
+  webSocketPort.sin_port = htons(static_cast<uint16_t>(server.port + static_cast<int>(TransportKind::WebSocket)));
+  webSocketPort.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<int> bare;
+  for (int i = 0; i < kIdle; ++i) {
+    bare.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_EQ(::connect(bare.back(), reinterpret_cast<const sockaddr*>(&webSocketPort), sizeof webSocketPort), 0);
+  }
+  // Still open: the server neither closed it nor sent anything.
+  const auto openBare = [&] {
+    int open = 0;
+    for (const int fd : bare) {
+      char byte;
+      open += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    }
+    return open;
+  };
+
+  // One driver each: a datagram interface holds one link per server.
+  struct Silent {
+    std::unique_ptr<transport::NetworkDriver> driver;
+    transport::NetworkConnection connection;
+  };
+  std::vector<Silent> silent;
+  for (int i = 0; i < kIdle; ++i) {
+    auto driver = std::make_unique<transport::NetworkDriver>(std::make_unique<transport::UdpInterface>(),
+                                                             NetworkClient::FixedSettings(), &clock);
+    const auto connection = driver->Connect(transport::Endpoint::Loopback(server.port));
+    silent.push_back({std::move(driver), connection});
+  }
+  const auto countSilent = [&](transport::ConnectionState wanted) {
+    return std::count_if(silent.begin(), silent.end(), [&](Silent& s) {
+      s.driver->Update();
+      std::span<const uint8_t> data;
+      while (s.driver->PopEventForConnection(s.connection, data) != transport::NetworkEvent::Empty) {
+      }
+      return s.driver->GetConnectionState(s.connection) == wanted;
+    });
+  };
+  ASSERT_TRUE(RunUntil([&] { return countSilent(transport::ConnectionState::Connecting) == 0; }));
+
+  for (const TransportKind kind : {TransportKind::WebSocket, TransportKind::UDP}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Connect(kind);
+    ASSERT_TRUE(RunUntil([&] {
+      countSilent(transport::ConnectionState::Connected);
+      return state->doneHandshake() || network->networkClientState() == NetworkClientState::Disconnected;
+    }));
+    EXPECT_TRUE(state->doneHandshake());
+  }
+  EXPECT_GT(openBare(), 0);
+  EXPECT_GT(countSilent(transport::ConnectionState::Connected), 0);
+  for (const int fd : bare) ::close(fd);
 }
 
 TEST_F(DevServerEndToEndTest, SigtermTellsConnectedClientsTheServerIsShuttingDownAndExitsCleanly) {

@@ -17,6 +17,7 @@
 #include "replication/NameHash.h"
 #include "server/ServerCertificates.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 namespace server_test {
 namespace {
@@ -187,6 +188,26 @@ TEST(ServerCertificatesTest, UnusableFilesOrAnotherNameAreRegeneratedAndSaidSo) 
     // The repaired files load as they are next time.
     EXPECT_EQ(LoadOrCreateCertificates(dir.path(), c.name).origin, CertificateOrigin::Loaded);
   }
+}
+
+// Files put there by hand are served as they are, even a server certificate that clients will refuse
+// because it names the server only in its subject; the warning says so.
+TEST(ServerCertificatesTest, ACertificateNamingTheServerOnlyInItsSubjectIsServedWithAWarning) {
+  TempDir dir;
+  const test_support::TestPki pki = test_support::MakeTestPki({}, {"127.0.0.1"}, "localhost");
+  dir.Write("ca.pem", pki.caPem);
+  dir.Write("ca.key", pki.caKeyPem);
+  dir.Write("server.pem", pki.serverChainPem);
+  dir.Write("server.key", pki.serverKeyPem);
+  fs::permissions(dir / "ca.key", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  fs::permissions(dir / "server.key", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+
+  engine::LogCapture log;
+  const ServerCertificates certs = LoadOrCreateCertificates(dir.path(), "localhost");
+  EXPECT_EQ(certs.origin, CertificateOrigin::Loaded);
+  EXPECT_EQ(certs.serverChainPem, pki.serverChainPem);
+  EXPECT_EQ(ReadFile(dir / "server.pem"), pki.serverChainPem);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "names \"localhost\" only in its subject"), 1u);
 }
 
 TEST(ServerCertificatesTest, KeysReadableByOthersAreTightened) {

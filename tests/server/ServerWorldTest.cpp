@@ -21,6 +21,8 @@
 #include "events/EventAvatar.h"
 #include "events/EventChatMessage.h"
 #include "events/EventClientUIAction.h"
+#include "events/EventComponentInvokeMethod.h"
+#include "events/EventComponentInvokeMethodWithArgs.h"
 #include "events/EventComponentSetProperty.h"
 #include "events/EventInstantiatePrefab.h"
 #include "events/EventInstantiatePrefabPool.h"
@@ -30,14 +32,18 @@
 #include "events/EventPlayerState.h"
 #include "events/EventResyncTime.h"
 #include "events/EventSound.h"
+#include "events/EventValueText.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
+#include "events/RagDoll.h"
 #include "events/WireString.h"
 #include "platform/components/ComponentTypes.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/reflection/TypeOf.h"
 #include "platform/services/LogCapture.h"
 #include "platform/transport/PacketReader.h"
 #include "platform/ui/WorldTextLabel.h"
@@ -354,7 +360,7 @@ TEST_P(ServerWorldClientTest, AClientRunningTheHandshakeRegistersEveryObjectUnde
     EXPECT_EQ(NameHash(SceneState::GetFullNamePath(object)), hash) << SceneState::GetFullNamePath(object);
   }
   // The nickname stage wrote Ann's name on her avatar's tag.
-  engine::Transform* tag = SpawnRoot::root->transform()->Find("Player_1/NameTag");
+  engine::Transform* tag = SpawnRoot::root->transform()->Find("Player_1/Overhead/Mount/Pivot/NameTag");
   ASSERT_NE(tag, nullptr);
   ASSERT_NE(tag->gameObject()->GetComponent<engine::WorldTextLabel>(), nullptr);
   EXPECT_EQ(tag->gameObject()->GetComponent<engine::WorldTextLabel>()->text(), "Ann");
@@ -710,7 +716,7 @@ TEST_F(ServerWorldTest, NicknamesAreKeptAnnouncedAndShownOnTheNameTag) {
   EXPECT_EQ(tag.value, "Ann");
   const engine::GameObject* tagObject = SceneState::GetGameObject(tag.obj_id);
   ASSERT_NE(tagObject, nullptr);
-  EXPECT_EQ(SceneState::GetFullNamePath(tagObject), "Player_1/NameTag");
+  EXPECT_EQ(SceneState::GetFullNamePath(tagObject), "Player_1/Overhead/Mount/Pivot/NameTag");
   EXPECT_EQ(tagObject->componentAt(tag.component_idx)->GetType().name(), "WorldTextLabel");
 
   // A new name goes out at once; leaving clears the tag for the next player of the slot.
@@ -819,6 +825,117 @@ TEST_F(ServerWorldTest, ResyncTimeCarriesItsDelayWithinOneByte) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Deaths
+
+// The ragdoll calls among the records, as "Method(args)", each checked to address the avatar's ragdoll.
+std::vector<std::string> RagdollCalls(const std::vector<std::vector<uint8_t>>& records, int16_t avatar) {
+  const engine::GameObject* object = SceneState::GetGameObject(avatar);
+  const int ragdoll = object->IndexOf(object->GetComponent<VantrelSync::RagDoll>());
+  std::vector<std::string> calls;
+  for (const auto& r : records) {
+    std::string args;
+    int32_t hash = 0;
+    if (r[0] == static_cast<uint8_t>(EventType::ComponentInvokeMethod)) {
+      const auto call = Read<VantrelSync::EventComponentInvokeMethod>(r);
+      EXPECT_EQ(call.obj_id, avatar);
+      EXPECT_EQ(call.component_idx, ragdoll);
+      hash = call.method_hash;
+    } else if (r[0] == static_cast<uint8_t>(EventType::ComponentInvokeMethodWithArgs)) {
+      const auto call = Read<VantrelSync::EventComponentInvokeMethodWithArgs>(r);
+      EXPECT_EQ(call.obj_id, avatar);
+      EXPECT_EQ(call.component_idx, ragdoll);
+      hash = call.method_hash;
+      args = call.args;
+    } else {
+      continue;
+    }
+    for (const char* name : {"Die", "Resurrect", "ShootPlayer", "Teleport"})
+      if (NameHash(name) == hash) calls.push_back(std::string(name) + "(" + args + ")");
+  }
+  return calls;
+}
+
+ClientUIMode ModeOf(const std::vector<uint8_t>& avatarRecord) {
+  return static_cast<ClientUIMode>(Read<VantrelSync::EventAvatar>(avatarRecord).clientUIMode);
+}
+
+TEST_F(ServerWorldTest, TheSweeperKillsAPlayerItTouchesWhoGetsUpOnTheSpawnPointEightSecondsLater) {
+  Load(2);
+  const int16_t ann = *world.JoinAsPlayer(kAnn);
+  engine::GameObject* avatar = SceneState::GetGameObject(ann);
+  const Vector3 spawn = avatar->transform()->position();
+  // Into the hall, where the bar sweeps its circle.
+  avatar->transform()->SetPosition({-5, spawn.y, 30});
+  world.TakeFrameEvents();
+  world.TakeAvatarChanges();
+
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < 200 && !world.IsDown(kAnn); ++i)
+    for (auto& r : StepAndCollect(1)) records.push_back(std::move(r));
+  ASSERT_TRUE(world.IsDown(kAnn)) << "a whole turn of the bar missed";
+  const std::vector<std::string> calls = RagdollCalls(records, ann);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "Die()");
+  // The bar sweeps at knee height: a lower leg is kicked, sideways, as hard as the plan says.
+  ASSERT_EQ(calls[0].rfind("ShootPlayer(", 0), 0u) << calls[0];
+  const std::string args = calls[0].substr(12, calls[0].size() - 13);
+  const int bone = std::stoi(args.substr(0, args.find(',')));
+  EXPECT_TRUE(bone == 8 || bone == 10) << bone;
+  const auto force = VantrelSync::StringToObject(args.substr(args.find(',') + 1), engine::TypeOf<Vector3>());
+  ASSERT_TRUE(force.get<Vector3>());
+  // Vectors travel as value text with two decimals.
+  EXPECT_NEAR(force.get<Vector3>()->magnitude(), 6, 0.01f);
+  EXPECT_NEAR(force.get<Vector3>()->y, 0, 0.01f);
+  const auto changes = world.TakeAvatarChanges();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(ModeOf(changes[0].second), ClientUIMode::Dead);
+
+  // Down: the stick does nothing, and the bar does not kill twice.
+  InputState input;
+  input.movement = {0, 1};
+  const Vector3 fallen = avatar->transform()->position();
+  for (int i = 0; i < 25 * 7; ++i) {
+    world.ApplyInput(kAnn, input, Quaternion::identity(), kDt);
+    for (auto& r : StepAndCollect(1)) records.push_back(std::move(r));
+  }
+  EXPECT_EQ(avatar->transform()->position(), fallen);
+  EXPECT_TRUE(world.IsDown(kAnn));
+  EXPECT_EQ(RagdollCalls(records, ann).size(), 2u);
+
+  records = StepAndCollect(25 * 2);
+  EXPECT_FALSE(world.IsDown(kAnn));
+  EXPECT_EQ(RagdollCalls(records, ann),
+            (std::vector<std::string>{"Teleport(" + VantrelSync::ObjectToString(engine::ToValue(spawn)) + ")",
+                                      "Resurrect()"}));
+  EXPECT_EQ(avatar->transform()->position(), spawn);
+  EXPECT_EQ(ModeOf(world.TakeAvatarChanges().at(0).second), ClientUIMode::Alive);
+  const std::vector<int16_t> replaced = world.TakeReplacedIds();
+  EXPECT_TRUE(std::find(replaced.begin(), replaced.end(), ann) != replaced.end()) << "it would glide back";
+}
+
+TEST_F(ServerWorldTest, AnAdminKillStaysDownUntilResurrectAndLeavingGetsTheRagdollUp) {
+  Load(2);
+  const int16_t ann = *world.JoinAsPlayer(kAnn);
+  world.TakeFrameEvents();
+  EXPECT_FALSE(world.KillPlayer(kBob, std::nullopt)) << "no avatar";
+  EXPECT_FALSE(world.ResurrectPlayer(kAnn)) << "not down";
+
+  ASSERT_TRUE(world.KillPlayer(kAnn, devserver::world::RagdollShot{2, {0, 5, 10}}));
+  auto records = world.TakeFrameEvents();
+  for (auto& r : StepAndCollect(25 * 20)) records.push_back(std::move(r));
+  EXPECT_EQ(RagdollCalls(records, ann), (std::vector<std::string>{"ShootPlayer(2,0;5;10)", "Die()"}));
+  EXPECT_TRUE(world.IsDown(kAnn));
+
+  ASSERT_TRUE(world.ResurrectPlayer(kAnn));
+  EXPECT_EQ(RagdollCalls(world.TakeFrameEvents(), ann).back(), "Resurrect()");
+
+  ASSERT_TRUE(world.KillPlayer(kAnn, std::nullopt));
+  world.TakeFrameEvents();
+  world.Leave(kAnn);
+  EXPECT_EQ(RagdollCalls(world.TakeFrameEvents(), ann), (std::vector<std::string>{"Resurrect()"}));
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The server file
 
 TEST(WorldPlanTest, RejectsMistakesWithTheKeyThatHoldsThem) {
@@ -837,6 +954,7 @@ TEST(WorldPlanTest, RejectsMistakesWithTheKeyThatHoldsThem) {
       {R"({"pulsers": [{"path": "P", "minScale": 2, "maxScale": 1, "period": 1}]})", "pulsers[0].minScale"},
       {R"({"animations": [{"path": "D", "period": 1, "values": [256]}]})", "animations[0].values"},
       {R"({"sounds": [{"path": "D", "period": 1, "values": []}]})", "sounds[0].values"},
+      {R"({"hazards": [{"path": "H", "impulse": -1}]})", "hazards[0].impulse"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -1,7 +1,7 @@
 #pragma once
 // Back to the start: every static that a receiver test can change, in the registry, the receiver, the
 // client core and its statistics, the client state, the heads-up display chat, the interface state,
-// the spawn root, the events and the asset and template lists.
+// the spawn root, the events, the ragdolls and the asset and template lists.
 
 #include "connection/ClientCore.h"
 #include "diagnostics/ClientStats.h"
@@ -12,6 +12,7 @@
 #include "events/EventWorldSize.h"
 #include "events/GameObjectReferenceManager.h"
 #include "events/MaterialReferenceManager.h"
+#include "events/RagDoll.h"
 #include "events/ReplayAwareMonoBehaviour.h"
 #include "events/SceneEvent.h"
 #include "events/VantrelSyncAnimator.h"
@@ -38,6 +39,7 @@ inline void ResetReceiverStatics() {
   VantrelSync::EventWorldSize::ResetStatics();
   VantrelSync::EventLoadScene::ResetStatics();
   VantrelSync::ReplayAwareMonoBehaviour::ResetStatics();
+  VantrelSync::RagDoll::ResetStatics();
   VantrelSync::VantrelSyncAnimator::ResetStatics();
   VantrelSync::AudioReferenceManager::ResetStatics();
   VantrelSync::GameObjectReferenceManager::ResetStatics();

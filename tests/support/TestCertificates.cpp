@@ -20,8 +20,9 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 
-// Long enough for any test run, short enough to be plainly a test certificate.
-constexpr long kValiditySeconds = 7L * 24 * 3600;
+// Long enough for any test run and past the dev server's week of renewal margin, short enough to be
+// plainly a test certificate.
+constexpr long kValiditySeconds = 30L * 24 * 3600;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("test PKI: ") + what + " failed");
@@ -96,14 +97,16 @@ Authority MakeAuthority(const std::string& commonName, long serial) {
 
 }  // namespace
 
-TestPki MakeTestPki(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses) {
+TestPki MakeTestPki(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses,
+                    const std::string& commonName) {
   const Authority ca = MakeAuthority("Vantrel Test CA", 1);
   const Authority other = MakeAuthority("Vantrel Unrelated Test CA", 2);
 
   KeyPtr serverKey = MakeKey();
-  const std::string commonName =
-      !dnsNames.empty() ? dnsNames.front() : (!ipAddresses.empty() ? ipAddresses.front() : "server");
-  CertPtr server = MakeCertificate(serverKey.get(), commonName, 3, ca.cert.get());
+  const std::string subject = !commonName.empty() ? commonName
+                              : !dnsNames.empty() ? dnsNames.front()
+                                                  : (!ipAddresses.empty() ? ipAddresses.front() : "server");
+  CertPtr server = MakeCertificate(serverKey.get(), subject, 3, ca.cert.get());
   AddExtension(server.get(), ca.cert.get(), NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(server.get(), ca.cert.get(), NID_key_usage, "critical,digitalSignature");
   AddExtension(server.get(), ca.cert.get(), NID_ext_key_usage, "serverAuth");
@@ -116,6 +119,7 @@ TestPki MakeTestPki(const std::vector<std::string>& dnsNames, const std::vector<
 
   TestPki pki;
   pki.caPem = ToPem(ca.cert.get());
+  pki.caKeyPem = ToPem(ca.key.get());
   // No intermediates; the root stays out of the chain as a peer must already hold it.
   pki.serverChainPem = ToPem(server.get());
   pki.serverKeyPem = ToPem(serverKey.get());

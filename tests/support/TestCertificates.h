@@ -10,13 +10,16 @@ namespace test_support {
 
 struct TestPki {
   std::string caPem;           // the CA that signed the server certificate
+  std::string caKeyPem;        // its private key, for tests that hand a whole CA to a server
   std::string serverChainPem;  // the server certificate (signed directly by caPem)
   std::string serverKeyPem;    // the server's private key (PKCS#8, unencrypted)
   std::string otherCaPem;      // a CA that signed nothing here
 };
 
 // `dnsNames` become DNS entries and `ipAddresses` (IPv4 literals) IP entries of the server certificate.
-// Throws std::runtime_error when OpenSSL fails.
-TestPki MakeTestPki(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses);
+// Its subject's common name is `commonName`, or when that is empty the first DNS name, else the first
+// address. Throws std::runtime_error when OpenSSL fails.
+TestPki MakeTestPki(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses,
+                    const std::string& commonName = {});
 
 }  // namespace test_support

@@ -119,6 +119,21 @@ void Animator::SetBool(int32_t id, bool value) {
 
 void Animator::Play(const std::string& stateName) { currentState_ = stateName; }
 
+void Animator::Awake() {
+  transform()->VisitDepthFirst([this](Transform* t) {
+    if (t != transform()) restPose_.push_back({t, t->localPosition(), t->localRotation()});
+    return true;
+  });
+}
+
+void Animator::OnEnable() {
+  for (const BonePose& pose : restPose_) {
+    if (!pose.bone) continue;
+    pose.bone->SetLocalPosition(pose.localPosition);
+    pose.bone->SetLocalRotation(pose.localRotation);
+  }
+}
+
 void Animator::OnDisable() {
   if (!keepStateOnDisable_) values_.assign(values_.size(), false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // An animator as the game drives it: named parameters (booleans and triggers) that select what plays,
-// the playback speed and the state last asked for. Nothing is animated here.
+// the playback speed and the state last asked for. There are no clips: the pose it holds the skeleton
+// below it in is the one the object was made with, which it puts back when it is enabled again (after a
+// ragdoll's fall, say).
 
 #include <cstdint>
 #include <string>
@@ -8,6 +10,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
 #include "platform/reflection/TypeOf.h"
 
 namespace engine {
@@ -72,9 +77,17 @@ class Animator final : public Behaviour {
   void SetKeepAnimatorStateOnDisable(bool keep) { keepStateOnDisable_ = keep; }
 
  protected:
+  void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
+  struct BonePose {
+    Ref<Transform> bone;
+    Vector3 localPosition;
+    Quaternion localRotation;
+  };
+
   // Index into parameters_, or -1.
   int Find(const std::string& name) const;
   int Find(int32_t id) const;
@@ -87,6 +100,8 @@ class Animator final : public Behaviour {
   bool applyRootMotion_ = false;
   AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
   bool keepStateOnDisable_ = false;
+  // Every transform below the animator's, as it was when the animator awoke.
+  std::vector<BonePose> restPose_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// A walking character's capsule. With no physics world to collide with, Move simply moves the
-// transform and reports no contact; isGrounded is data set by whoever knows the ground.
+// A walking character's capsule: an upright capsule of the physics world (see Collider). Move moves the
+// transform without sweeping the capsule through the world and reports no contact (nothing of the game
+// walks a controller); isGrounded is data set by whoever knows the ground.
 
 #include <cstdint>
 

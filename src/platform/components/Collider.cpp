@@ -5,8 +5,10 @@
 
 #include "platform/components/Rigidbody.h"
 #include "platform/components/WorldBounds.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflection/TypeBuilder.h"
 
 namespace engine {
@@ -24,6 +26,16 @@ Vector3 ScaleOf(const Component& component) {
 }
 
 }  // namespace
+
+Collider::~Collider() {
+  if (physicsEntry_ && Engine::exists()) Engine::current().physics().Remove(*this);
+}
+
+void Collider::Awake() { Engine::current().physics().Add(*this); }
+
+void Collider::OnDestroy() {
+  if (physicsEntry_) Engine::current().physics().Remove(*this);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
   return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;

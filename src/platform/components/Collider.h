@@ -1,6 +1,8 @@
 #pragma once
-// Collision shapes as data, with their world-space boxes. Colliders have their own enabled flag although
-// they are not behaviours. Box, sphere, capsule and mesh shapes are a tight group and live here.
+// Collision shapes, with their world-space boxes. While enabled on an active object a collider is a shape
+// of the engine's physics world: part of its attached rigid body, or a static shape that follows its
+// transform. Colliders have their own enabled flag although they are not behaviours. Box, sphere, capsule
+// and mesh shapes are a tight group and live here.
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +15,14 @@
 namespace engine {
 
 class Rigidbody;
+struct ColliderEntry;
 
 class Collider : public Component {
   VANTREL_TYPE(Collider, Component)
 
  public:
+  ~Collider() override;
+
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool isTrigger() const { return isTrigger_; }
@@ -29,10 +34,16 @@ class Collider : public Component {
 
  protected:
   Collider() = default;
+  void Awake() override;
+  void OnDestroy() override;
 
  private:
+  friend class PhysicsWorld;
+
   bool enabled_ = true;
   bool isTrigger_ = false;
+  // The world's record of this collider while it is registered.
+  ColliderEntry* physicsEntry_ = nullptr;
 };
 
 class BoxCollider final : public Collider {
@@ -101,7 +112,8 @@ class MeshCollider final : public Collider {
   void SetSharedMesh(Mesh* mesh) { sharedMesh_ = ShareAsset(mesh); }
   bool convex() const { return convex_; }
   void SetConvex(bool convex) { convex_ = convex; }
-  // The mesh's box placed by the transform; empty at the object without a mesh.
+  // The mesh's box placed by the transform; empty at the object without a mesh. Meshes hold no triangles,
+  // so a mesh collider is no shape of the physics world.
   Bounds bounds() const override;
 
  private:

@@ -1,8 +1,20 @@
 #include "platform/components/Joint.h"
 
+#include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflection/TypeBuilder.h"
 
 namespace engine {
+
+Joint::~Joint() {
+  if (physicsEntry_ && Engine::exists()) Engine::current().physics().Remove(*this);
+}
+
+void Joint::Awake() { Engine::current().physics().Add(*this); }
+
+void Joint::OnDestroy() {
+  if (physicsEntry_) Engine::current().physics().Remove(*this);
+}
 
 struct HingeJointReflection {
   static JointLimits* limits(HingeJoint& joint) { return &joint.limits_; }

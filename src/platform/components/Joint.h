@@ -1,6 +1,7 @@
 #pragma once
-// Joints as data: what a body is connected to and how. HingeJoint adds the limit, spring and motor
-// settings, each a small reflected record so content can set its fields inline.
+// Joints: what the rigid body on the joint's object is connected to and how. While its object is active
+// and both bodies are simulated, a joint is a constraint of the engine's physics world. HingeJoint adds the
+// limit, spring and motor settings, each a small reflected record so content can set its fields inline.
 
 #include <limits>
 
@@ -9,6 +10,8 @@
 #include "platform/math/Vector3.h"
 
 namespace engine {
+
+struct JointEntry;
 
 // Degrees.
 struct JointLimits final : Reflected {
@@ -44,6 +47,8 @@ class Joint : public Component {
   VANTREL_TYPE(Joint, Component)
 
  public:
+  ~Joint() override;
+
   // Null connects the body to the fixed world.
   Rigidbody* connectedBody() const { return connectedBody_.get(); }
   void SetConnectedBody(Rigidbody* body) { connectedBody_ = body; }
@@ -65,8 +70,14 @@ class Joint : public Component {
 
  protected:
   Joint() = default;
+  void Awake() override;
+  void OnDestroy() override;
 
  private:
+  friend class PhysicsWorld;
+
+  // The world's record of this joint while it is registered.
+  JointEntry* physicsEntry_ = nullptr;
   Ref<Rigidbody> connectedBody_;
   Vector3 anchor_{0, 0, 0};
   Vector3 connectedAnchor_{0, 0, 0};

@@ -1,6 +1,8 @@
 #include "platform/components/Rigidbody.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflection/TypeBuilder.h"
 
 namespace engine {
@@ -9,7 +11,27 @@ namespace {
 constexpr float kMinimumMass = 1e-7f;
 }  // namespace
 
-void Rigidbody::SetMass(float mass) { mass_ = mass < kMinimumMass ? kMinimumMass : mass; }
+Rigidbody::~Rigidbody() {
+  if (physicsEntry_ && Engine::exists()) Engine::current().physics().Remove(*this);
+}
+
+void Rigidbody::Awake() { Engine::current().physics().Add(*this); }
+
+void Rigidbody::OnDestroy() {
+  if (physicsEntry_) Engine::current().physics().Remove(*this);
+}
+
+void Rigidbody::SetMass(float mass) { Change(mass_, mass < kMinimumMass ? kMinimumMass : mass); }
+
+void Rigidbody::SetVelocity(const Vector3& velocity) {
+  velocity_ = velocity;
+  velocityChanged_ = true;
+}
+
+void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
+  angularVelocity_ = velocity;
+  velocityChanged_ = true;
+}
 
 Vector3 Rigidbody::position() const { return transform() ? transform()->position() : Vector3{0, 0, 0}; }
 void Rigidbody::SetPosition(const Vector3& position) {
@@ -22,10 +44,12 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic_) return;
-  if (mode == ForceMode::Impulse)
-    velocity_ = velocity_ + force / mass_;
-  else if (mode == ForceMode::VelocityChange)
-    velocity_ = velocity_ + force;
+  switch (mode) {
+    case ForceMode::Impulse: SetVelocity(velocity_ + force / mass_); break;
+    case ForceMode::VelocityChange: SetVelocity(velocity_ + force); break;
+    case ForceMode::Force: pendingForce_ = pendingForce_ + force; break;
+    case ForceMode::Acceleration: pendingForce_ = pendingForce_ + force * mass_; break;
+  }
 }
 
 VANTREL_DEFINE_ENUM(RigidbodyConstraints, {"None", 0}, {"FreezePositionX", 2}, {"FreezePositionY", 4},

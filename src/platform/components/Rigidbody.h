@@ -1,6 +1,7 @@
 #pragma once
-// A physics body as data. There is no physics world: nothing integrates forces or moves the body on its
-// own. Instant changes (impulses, velocity changes) do change the velocity, since callers read it back.
+// A physics body. While its object is active it is a body of the engine's physics world: a dynamic body
+// moves its transform, a kinematic one follows it. The settings, the velocities and the forces are kept
+// here and handed to the world at its next step, so they can be set on a body that is not simulated.
 
 #include <cstdint>
 
@@ -10,6 +11,8 @@
 #include "platform/reflection/TypeOf.h"
 
 namespace engine {
+
+struct BodyEntry;
 
 // Flags; combine with |.
 enum class RigidbodyConstraints : int32_t {
@@ -48,32 +51,37 @@ class Rigidbody final : public Component {
 
  public:
   Rigidbody() = default;
+  ~Rigidbody() override;
 
   float mass() const { return mass_; }
   // Kept above zero: impulses divide by it.
   void SetMass(float mass);
-  // Linear damping.
+  // Linear damping, per second.
   float drag() const { return drag_; }
-  void SetDrag(float drag) { drag_ = drag; }
+  void SetDrag(float drag) { Change(drag_, drag); }
   float angularDrag() const { return angularDrag_; }
-  void SetAngularDrag(float drag) { angularDrag_ = drag; }
+  void SetAngularDrag(float drag) { Change(angularDrag_, drag); }
   bool useGravity() const { return useGravity_; }
-  void SetUseGravity(bool use) { useGravity_ = use; }
+  void SetUseGravity(bool use) { Change(useGravity_, use); }
   bool isKinematic() const { return isKinematic_; }
-  void SetIsKinematic(bool kinematic) { isKinematic_ = kinematic; }
+  void SetIsKinematic(bool kinematic) { Change(isKinematic_, kinematic); }
   bool detectCollisions() const { return detectCollisions_; }
-  void SetDetectCollisions(bool detect) { detectCollisions_ = detect; }
+  void SetDetectCollisions(bool detect) { Change(detectCollisions_, detect); }
   RigidbodyConstraints constraints() const { return constraints_; }
-  void SetConstraints(RigidbodyConstraints constraints) { constraints_ = constraints; }
+  void SetConstraints(RigidbodyConstraints constraints) { Change(constraints_, constraints); }
+  // How a dynamic body's transform shows the pose between two steps: the last step's pose (None), the
+  // pose between the last two steps (Interpolate) or ahead of the last step by its velocity (Extrapolate).
   RigidbodyInterpolation interpolation() const { return interpolation_; }
   void SetInterpolation(RigidbodyInterpolation mode) { interpolation_ = mode; }
+  // Continuous modes sweep a fast body so that it does not pass through thin colliders in one step.
   CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
-  void SetCollisionDetectionMode(CollisionDetectionMode mode) { collisionDetectionMode_ = mode; }
+  void SetCollisionDetectionMode(CollisionDetectionMode mode) { Change(collisionDetectionMode_, mode); }
 
+  // As of the world's last step, plus the changes made since.
   const Vector3& velocity() const { return velocity_; }
-  void SetVelocity(const Vector3& velocity) { velocity_ = velocity; }
+  void SetVelocity(const Vector3& velocity);
   const Vector3& angularVelocity() const { return angularVelocity_; }
-  void SetAngularVelocity(const Vector3& velocity) { angularVelocity_ = velocity; }
+  void SetAngularVelocity(const Vector3& velocity);
 
   // The body's pose is its transform's.
   Vector3 position() const;
@@ -83,12 +91,25 @@ class Rigidbody final : public Component {
   void MovePosition(const Vector3& position) { SetPosition(position); }
   void MoveRotation(const Quaternion& rotation) { SetRotation(rotation); }
 
-  // Impulse adds force / mass to the velocity, VelocityChange adds the force itself; Force and
-  // Acceleration act over simulated time, which does not exist here, so they change nothing. Kinematic
-  // bodies take no forces.
+  // Impulse adds force / mass to the velocity, VelocityChange adds the force itself, at once; Force, and
+  // Acceleration (a force of mass × the value), act over the world's next step. Kinematic bodies take no
+  // forces.
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
  private:
+  friend class PhysicsWorld;
+
+  template <class V>
+  void Change(V& field, const V& value) {
+    if (field == value) return;
+    field = value;
+    settingsChanged_ = true;
+  }
+
   float mass_ = 1;
   float drag_ = 0;
   float angularDrag_ = 0.05f;
@@ -100,6 +121,13 @@ class Rigidbody final : public Component {
   CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
   Vector3 velocity_{0, 0, 0};
   Vector3 angularVelocity_{0, 0, 0};
+
+  // Kept for the world's next step.
+  bool settingsChanged_ = true;
+  bool velocityChanged_ = true;
+  Vector3 pendingForce_{0, 0, 0};
+  // The world's record of this body while it is registered.
+  BodyEntry* physicsEntry_ = nullptr;
 };
 
 }  // namespace engine

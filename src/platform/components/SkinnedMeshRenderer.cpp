@@ -4,9 +4,16 @@
 
 namespace engine {
 
+SkinnedMeshRenderer::SkinnedMeshRenderer() : sharedMesh_(Mesh::Create()) {}
+
 Bounds SkinnedMeshRenderer::localBounds() const {
   if (localBounds_) return *localBounds_;
   return sharedMesh_ ? sharedMesh_->bounds() : Bounds();
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+  const Transform* bone = rootBone_.get();
+  return bone ? TransformBounds(bone->localToWorldMatrix(), localBounds()) : Renderer::bounds();
 }
 
 void SkinnedMeshRenderer::SetLocalBoundsCenter(const Vector3& center) {

@@ -1,6 +1,8 @@
 #pragma once
-// Draws a mesh deformed by bones; it holds its mesh itself. Without animation the box is the mesh's
-// until content or code gives another.
+// Draws a mesh deformed by bones; it holds its mesh itself, a new renderer an empty one of its own so
+// content can describe the mesh inline. The mesh and its box are in the root bone's space, so the skin
+// follows the root bone wherever it goes (its own object's space without one). Without animation the box
+// is the mesh's until content or code gives another.
 
 #include <memory>
 #include <optional>
@@ -15,7 +17,7 @@ class SkinnedMeshRenderer final : public Renderer {
   VANTREL_TYPE(SkinnedMeshRenderer, Renderer)
 
  public:
-  SkinnedMeshRenderer() = default;
+  SkinnedMeshRenderer();
 
   Mesh* sharedMesh() const { return sharedMesh_.get(); }
   void SetSharedMesh(Mesh* mesh) { sharedMesh_ = ShareAsset(mesh); }
@@ -26,6 +28,8 @@ class SkinnedMeshRenderer final : public Renderer {
 
   // The box set with SetLocalBounds, else the mesh's; empty without either.
   Bounds localBounds() const override;
+  // The local box placed by the root bone.
+  Bounds bounds() const override;
   void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
   Vector3 localBoundsCenter() const { return localBounds().center; }
   void SetLocalBoundsCenter(const Vector3& center);

@@ -8,6 +8,7 @@
 #include "platform/content/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflection/TypeInfo.h"
 #include "platform/reflection/TypeRegistry.h"
 #include "platform/services/Application.h"
@@ -38,7 +39,8 @@ void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
 
 }  // namespace
 
-Engine::Engine(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<RealClock>()) {
+Engine::Engine(std::unique_ptr<Clock> clock)
+    : clock_(clock ? std::move(clock) : std::make_unique<RealClock>()), physics_(std::make_unique<PhysicsWorld>()) {
   if (current_) throw std::logic_error("an engine already exists");
   current_ = this;
   Time::ResetStatics();
@@ -80,6 +82,8 @@ void Engine::Tick() {
     if (behaviour->isActiveAndEnabled() && !behaviour->IsDestroyPending()) RegisterUpdate(behaviour);
   }
   startQueue_.clear();
+
+  physics_->Advance(Time::time());
 
   const size_t updates = updateList_.size();
   for (size_t i = 0; i < updates; ++i)

@@ -3,7 +3,8 @@
 // the loaded scenes. One exists at a time (programs make one in main, tests one per fixture).
 //
 // A frame: time update; web request polling; completed scene loads and their notifications; Start of
-// new behaviours; Update; routines; LateUpdate; end of frame (deferred destruction).
+// new behaviours; the physics steps due; Update; routines; LateUpdate; end of frame (deferred
+// destruction).
 
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "platform/core/Routine.h"
 
 namespace engine {
+
+class PhysicsWorld;
 
 class Engine {
  public:
@@ -31,6 +34,7 @@ class Engine {
 
   Clock& clock() { return *clock_; }
   RoutineRunner& routines() { return routines_; }
+  PhysicsWorld& physics() { return *physics_; }
 
   // One frame.
   void Tick();
@@ -116,6 +120,7 @@ class Engine {
 
   std::unique_ptr<Clock> clock_;
   RoutineRunner routines_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<MonoBehaviour*> updateList_;  // null where a behaviour left during the frame
   size_t updateHoles_ = 0;

@@ -7,6 +7,18 @@
 #include "platform/services/Debug.h"
 
 namespace engine {
+namespace {
+// Counts every pose change in the process; it only grows, so a later change has a larger number.
+uint64_t poseChanges = 0;
+}  // namespace
+
+void Transform::Changed() { changedAt_ = ++poseChanges; }
+
+uint64_t Transform::lastChange() const {
+  uint64_t latest = changedAt_;
+  for (const Transform* t = parent_; t; t = t->parent_) latest = std::max(latest, t->changedAt_);
+  return latest;
+}
 
 Transform* Transform::root() const {
   const Transform* t = this;
@@ -19,6 +31,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  Changed();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -33,6 +46,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
@@ -111,11 +125,11 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vector3& world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+  SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {

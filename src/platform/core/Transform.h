@@ -2,6 +2,7 @@
 // Position, rotation and scale relative to the parent, with the world-space view computed through
 // the parent chain, and the ordered children.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,20 @@ class Transform final : public Component {
   const Vector3& localPosition() const { return localPosition_; }
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vector3& v) { localPosition_ = v; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
-  void SetLocalScale(const Vector3& v) { localScale_ = v; }
+  void SetLocalPosition(const Vector3& v) {
+    localPosition_ = v;
+    Changed();
+  }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    Changed();
+  }
+  void SetLocalScale(const Vector3& v) {
+    localScale_ = v;
+    Changed();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(const Vector3& euler) { localRotation_ = Quaternion::Euler(euler.x, euler.y, euler.z); }
+  void SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler.x, euler.y, euler.z)); }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -65,20 +75,26 @@ class Transform final : public Component {
 
   void Translate(const Vector3& delta) { SetPosition(position() + delta); }
   void Rotate(const Vector3& eulerDegrees) {
-    localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z);
+    SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
   }
   void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
+
+  // Grows whenever the pose of this transform or of one above it (or which one is above it) changes:
+  // two equal readings mean the world pose is the same, without computing it.
+  uint64_t lastChange() const;
 
  private:
   friend class Engine;
   friend class GameObject;
   void DetachFromParent();
+  void Changed();
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity();
   Vector3 localScale_{1, 1, 1};
+  uint64_t changedAt_ = 0;
 };
 
 }  // namespace engine

@@ -190,7 +190,8 @@ std::optional<SessionEnd> Connection::Deliver(uint8_t pipeline, std::span<const 
 
 std::optional<SessionEnd> Connection::Tick(double now) {
   const bool confirmedPeer = role == Role::Client || confirmed;
-  if (now - lastReceive >= context_.disconnectTimeout) return SessionEnd{DisconnectReason::Timeout, confirmedPeer};
+  const double timeout = confirmedPeer ? context_.disconnectTimeout : context_.unconfirmedTimeout;
+  if (now - lastReceive >= timeout) return SessionEnd{DisconnectReason::Timeout, confirmedPeer};
   if (!confirmedPeer) return std::nullopt;  // nothing unasked-for to an endpoint that may be spoofed
   if (awaitingConfirmation && now - confirmationSent >= context_.connectTimeout) {
     QueueControl(PacketKind::Heartbeat);

@@ -42,6 +42,9 @@ struct ConnectionContext {
   double heartbeatInterval = 0;   // seconds
   double disconnectTimeout = 0;   // seconds
   double connectTimeout = 0;      // seconds; also the pace of repeated confirmations
+  // Seconds a server session waits for its confirmation after the last request: as long as a client
+  // keeps trying (connectTimeout × maxConnectAttempts), since it confirms or asks again within that.
+  double unconfirmedTimeout = 0;
 };
 
 // Why an established session has to end, if it has to.

@@ -1,12 +1,10 @@
 #include "platform/transport/DtlsInterface.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/services/Debug.h"
 #include "platform/transport/DtlsDatagramBio.h"
+#include "platform/transport/ServerNameCheck.h"
 
 namespace engine::transport {
 namespace {
@@ -88,11 +87,6 @@ bool IsClientHello(std::span<const uint8_t> d) {
          d[kRecordHeaderBytes] == kClientHelloMessage;
 }
 
-bool IsIpv4Literal(const std::string& name) {
-  in_addr address{};
-  return inet_pton(AF_INET, name.c_str(), &address) == 1;
-}
-
 unsigned OpenSslTimer(SSL*, unsigned) { return kOpenSslTimerMicroseconds; }
 
 }  // namespace
@@ -123,7 +117,6 @@ struct DtlsInterface::Impl {
   SslCtxPtr ctx;
   std::string configError;
   std::string serverName;
-  bool serverNameIsIp = false;
   std::array<uint8_t, kCookieSecretBytes> cookieSecret{};
   bool listening = false;
   std::unique_ptr<Session> listener;  // the stateless SSL that answers strangers
@@ -171,7 +164,6 @@ struct DtlsInterface::Impl {
     SSL_CTX_set_cert_store(ctx.get(), store);
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
     serverName = settings.serverName;
-    serverNameIsIp = IsIpv4Literal(serverName);
   }
 
   void ConfigureServer(const SecureServerSettings& settings) {
@@ -213,17 +205,7 @@ struct DtlsInterface::Impl {
       SSL_set_accept_state(s->ssl.get());
       return s;
     }
-    X509_VERIFY_PARAM* param = SSL_get0_param(s->ssl.get());
-    bool named = false;
-    if (serverNameIsIp) {
-      named = X509_VERIFY_PARAM_set1_ip_asc(param, serverName.c_str()) == 1;
-    } else {
-      X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-      named = SSL_set1_host(s->ssl.get(), serverName.c_str()) == 1 &&
-              SSL_ctrl(s->ssl.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                       const_cast<char*>(serverName.c_str())) == 1;
-    }
-    if (!named) return nullptr;
+    if (!RequireServerName(s->ssl.get(), serverName)) return nullptr;
     SSL_set_connect_state(s->ssl.get());
     return s;
   }
@@ -349,8 +331,8 @@ struct DtlsInterface::Impl {
   }
 
   void HandshakeFailed(Session& s, std::vector<LinkEvent>& events) {
-    const long verify = SSL_get_verify_result(s.ssl.get());
-    const std::string why = !server && verify != X509_V_OK ? X509_verify_cert_error_string(verify) : OpenSslError();
+    const std::string refusal = server ? std::string() : CertificateRefusal(s.ssl.get());
+    const std::string why = refusal.empty() ? OpenSslError() : refusal;
     Flush(s);  // the alert tells the peer at once
     if (server) {
       Debug::LogWarning("DTLS: handshake with " + s.remote.ToString() + " failed: " + why);
@@ -360,6 +342,7 @@ struct DtlsInterface::Impl {
     LinkEvent failed = MakeLinkEvent(LinkEventType::Failed, s.link, s.remote);
     failed.reason = DisconnectReason::AuthenticationFailure;
     failed.retryable = false;
+    failed.detail = refusal;
     events.push_back(std::move(failed));
     inner->Close(s.link);
   }

@@ -3,9 +3,10 @@
 // handshake is done; each Send becomes one encrypted record in one datagram.
 //
 // Client: the server's chain must end in the given CA (no system roots) and carry the server name (a
-// DNS name, or an IPv4 literal matched against the certificate's IP entries). A failed handshake or
-// check is a Failed event with AuthenticationFailure that is not retryable; a server that does not
-// answer is no failure here (the driver's connect attempts time it out).
+// DNS name as a DNS entry, an IPv4 literal as an IP entry; the subject's common name never counts). A
+// failed handshake or check is a Failed event with AuthenticationFailure that is not retryable, whose
+// detail says why a certificate was refused; a server that does not answer is no failure here (the
+// driver's connect attempts time it out).
 //
 // Server: a stranger first gets a stateless HelloVerifyRequest whose cookie is an HMAC of its address
 // and port; only a ClientHello that returns the cookie creates a session. No reply to an unverified

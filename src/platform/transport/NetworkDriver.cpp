@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/Clock.h"
@@ -32,6 +34,7 @@ struct NetworkDriver::Impl {
   struct Slot {
     uint32_t version = 0;
     std::unique_ptr<Connection> connection;
+    std::list<uint32_t>::iterator unconfirmedEntry;  // into `unconfirmed` while the server awaits confirmation
   };
   struct PendingSend {
     uint64_t handle = 0;
@@ -53,6 +56,7 @@ struct NetworkDriver::Impl {
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
   std::unordered_map<LinkId, uint32_t> byLink;
+  std::list<uint32_t> unconfirmed;  // slots of unconfirmed server sessions, oldest first
   std::deque<NetworkConnection> acceptQueue;
   bool listening = false;
   std::mt19937 random{std::random_device{}()};
@@ -115,10 +119,19 @@ struct NetworkDriver::Impl {
     c.linkOpen = false;
   }
 
+  static bool IsUnconfirmed(const Connection& c) { return c.role == Connection::Role::Server && !c.confirmed; }
+
   void Release(uint32_t index) {
     Unlink(index);
+    if (IsUnconfirmed(At(index))) unconfirmed.erase(slots[index].unconfirmedEntry);
     slots[index].connection.reset();
     freeSlots.push_back(index);
+  }
+
+  void Confirm(uint32_t index) {
+    unconfirmed.erase(slots[index].unconfirmedEntry);
+    At(index).confirmed = true;
+    acceptQueue.push_back(HandleOf(index));
   }
 
   void SayGoodbye(Connection& c, DisconnectReason reason) {
@@ -129,7 +142,8 @@ struct NetworkDriver::Impl {
   }
 
   // Ends a connection on this side: an event for the application, or nothing when it never saw it.
-  void End(uint32_t index, DisconnectReason reason, bool tellPeer, bool closeLink) {
+  // `detail` follows the reason byte in the event (why a certificate was refused).
+  void End(uint32_t index, DisconnectReason reason, bool tellPeer, bool closeLink, std::string_view detail = {}) {
     Connection& c = At(index);
     if (tellPeer) SayGoodbye(c, reason);
     if (closeLink && c.link != kNoLink) link->Close(c.link);
@@ -140,7 +154,9 @@ struct NetworkDriver::Impl {
       Release(index);
       return;
     }
-    c.PushEvent(NetworkEvent::Disconnect, 0, {static_cast<uint8_t>(reason)});
+    std::vector<uint8_t> payload{static_cast<uint8_t>(reason)};
+    payload.insert(payload.end(), detail.begin(), detail.end());
+    c.PushEvent(NetworkEvent::Disconnect, 0, std::move(payload));
   }
 
   void StartAttempt(uint32_t index, double now) {
@@ -187,7 +203,7 @@ struct NetworkDriver::Impl {
         // Only an opening link can fail; anything else claiming so (a stray ICMP error) is ignored.
         if (!client || c.state != ConnectionState::Connecting) return;
         Unlink(index);
-        if (!event.retryable) End(index, event.reason, false, false);
+        if (!event.retryable) End(index, event.reason, false, false, event.detail);
         return;
       case LinkEventType::Closed: {
         const auto reason = event.reason == DisconnectReason::Default ? DisconnectReason::ClosedByRemote : event.reason;
@@ -229,7 +245,12 @@ struct NetworkDriver::Impl {
       std::copy(old.retiredTokens.begin(), old.retiredTokens.end() - 1, retired.begin() + 1);
       End(oldIndex, DisconnectReason::ClosedByRemote, false, false);
     }
+    // Nothing is sent to the session forgotten: its address may be as forged as the flood's.
+    if (unconfirmed.size() >= static_cast<size_t>(std::max(1, settings.maxUnconfirmedSessions))) {
+      End(unconfirmed.front(), DisconnectReason::Timeout, false, true);
+    }
     const uint32_t index = Create(Connection::Role::Server, event.remote, packet.token);
+    slots[index].unconfirmedEntry = unconfirmed.insert(unconfirmed.end(), index);
     Connection& c = At(index);
     c.link = event.link;
     c.linkOpen = true;
@@ -275,9 +296,8 @@ struct NetworkDriver::Impl {
     }
     c.replay.Record(packet->number);
     c.lastReceive = now;
-    if (c.role == Connection::Role::Server && !c.confirmed) {
-      c.confirmed = true;
-      acceptQueue.push_back(HandleOf(index));
+    if (IsUnconfirmed(c)) {
+      Confirm(index);
       c.QueueControl(PacketKind::Heartbeat);  // tells the client its confirmation arrived
     }
     if (packet->kind != PacketKind::ConnectAccept) c.awaitingConfirmation = false;
@@ -337,6 +357,7 @@ NetworkDriver::NetworkDriver(std::unique_ptr<NetworkInterface> networkInterface,
   d.context = ConnectionContext{
       &d.settings, &d.pipelines, d.link.get(),       &d.counters,      &d.eventOrder,
       &d.buffers,  d.packetSize, heartbeat / 1000.0, timeout / 1000.0, d.settings.connectTimeoutMS / 1000.0};
+  d.context.unconfirmedTimeout = d.context.connectTimeout * std::max(1, d.settings.maxConnectAttempts);
 }
 
 NetworkDriver::~NetworkDriver() {
@@ -522,5 +543,7 @@ void NetworkDriver::FlushSend() {
 }
 
 DriverCounters NetworkDriver::counters() const { return impl_->counters; }
+
+size_t NetworkDriver::sessionCount() const { return impl_->slots.size() - impl_->freeSlots.size(); }
 
 }  // namespace engine::transport

@@ -104,7 +104,8 @@ class NetworkDriver {
   void AbortSend(SendBuffer& buffer);
 
   // The oldest event of one connection. For Data, `data` views the message until the next Update;
-  // for Disconnect, it holds the reason byte.
+  // for Disconnect, it holds the reason byte, then the transport's words for it when it gave any (why
+  // the server certificate was refused), until the next Update.
   NetworkEvent PopEventForConnection(NetworkConnection connection, std::span<const uint8_t>& data,
                                      NetworkPipeline* pipeline = nullptr);
   // The oldest event of any connection.
@@ -118,6 +119,8 @@ class NetworkDriver {
   void FlushSend();
 
   DriverCounters counters() const;
+  // Connections that are not over, a server's unconfirmed sessions included.
+  size_t sessionCount() const;
 
  private:
   struct Impl;

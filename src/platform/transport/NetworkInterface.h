@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/transport/DisconnectReason.h"
@@ -37,6 +38,8 @@ struct LinkEvent {
   std::vector<uint8_t> data;
   DisconnectReason reason = DisconnectReason::Default;
   bool retryable = false;
+  // Failed: why, in words, when the interface can say (a refused server certificate); else empty.
+  std::string detail{};
 };
 
 // An event with only its kind, link and peer set.

@@ -46,6 +46,11 @@ struct NetworkSettings {
 
   // Fragmentation stage: the largest message it reassembles.
   int fragmentationPayloadCapacity = 16389;
+
+  // Server: sessions whose ConnectRequest is not confirmed yet (the source address may be forged).
+  // Beyond this the oldest is forgotten, so a flood of requests costs a fixed amount of memory; far
+  // more than the players who could join within the same round trip.
+  int maxUnconfirmedSessions = 1024;
 };
 
 }  // namespace engine::transport

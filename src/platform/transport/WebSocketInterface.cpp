@@ -8,14 +8,15 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Debug.h"
+#include "platform/transport/WaitingBounds.h"
 #include "platform/transport/WebSocketLink.h"
 
 namespace engine::transport {
@@ -103,10 +104,21 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
 
   // --- server side ---
 
-  size_t PendingHandshakes() const {
-    return static_cast<size_t>(std::count_if(links.begin(), links.end(), [](const auto& entry) {
-      return entry.second->isServerSide() && entry.second->state() == WebSocketLink::State::Handshaking;
-    }));
+  // Drops the oldest handshake under way when `newcomer` would exceed a bound (WaitingBounds).
+  void MakeRoomForHandshake(const std::shared_ptr<WebSocketLink>& newcomer) {
+    std::vector<std::shared_ptr<WebSocketLink>> waiting;  // oldest first: ids count up in accept order
+    for (const auto& [id, link] : links) {
+      if (link != newcomer && link->isServerSide() && link->state() == WebSocketLink::State::Handshaking) {
+        waiting.push_back(link);
+      }
+    }
+    const WaitingBounds bounds{kMaxPendingHandshakesPerAddress, kMaxPendingHandshakes};
+    const auto* oldest = MakeWayFor(newcomer->remote().address, waiting, bounds,
+                                    [](const auto& link) { return link->remote().address; });
+    if (oldest == nullptr) return;
+    ++counters.datagramsDropped;
+    const std::shared_ptr<WebSocketLink> keep = *oldest;  // Abort makes the host forget it
+    keep->Abort();
   }
 
   void StartAccept() {
@@ -123,16 +135,11 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
       return;
     }
     acceptFailureLogged = false;
-    if (PendingHandshakes() >= kMaxPendingHandshakes) {
-      error_code ignored;
-      socket.close(ignored);
-      ++counters.datagramsDropped;
-    } else {
-      const LinkId id = nextId++;
-      auto link = WebSocketLink::Create(io, *this, id, options);
-      links.emplace(id, link);
-      link->Accept(std::move(socket));
-    }
+    const LinkId id = nextId++;
+    auto link = WebSocketLink::Create(io, *this, id, options);
+    links.emplace(id, link);
+    link->Accept(std::move(socket));
+    MakeRoomForHandshake(link);
     StartAccept();
   }
 
@@ -158,8 +165,8 @@ struct WebSocketInterface::Impl final : WebSocketLinkHost {
   bool acceptFailureLogged = false;
   bool shuttingDown = false;
   LinkId nextId = 1;
-  std::unordered_map<LinkId, std::shared_ptr<WebSocketLink>> links;
-  std::vector<LinkEvent> pending;  // filled by handlers during Poll, handed out at its end
+  std::map<LinkId, std::shared_ptr<WebSocketLink>> links;  // by id, so in accept order
+  std::vector<LinkEvent> pending;                          // filled by handlers during Poll, handed out at its end
   InterfaceCounters counters;
 };
 

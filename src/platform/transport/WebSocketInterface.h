@@ -21,9 +21,13 @@ namespace engine::transport {
 
 class WebSocketInterface final : public NetworkInterface {
  public:
-  // Accepted TCP connections still in their handshakes; beyond this, new ones are closed at once so a
-  // burst of idle sockets cannot pile up (a few dozen players joining at the same moment still fit).
+  // Accepted TCP connections still in their handshakes, so a burst of idle sockets cannot pile up (a
+  // few dozen players joining at the same moment still fit). A new connection beyond it closes the
+  // oldest pending one instead of being refused: the newest is the one most likely to be a live peer.
   static constexpr size_t kMaxPendingHandshakes = 32;
+  // The same per source address, checked first: one address holding idle connections only pushes out
+  // its own, never another player's (a household behind one router rarely joins four at once).
+  static constexpr size_t kMaxPendingHandshakesPerAddress = 4;
   // An accepted connection that has not finished its handshakes by then is closed, so idle sockets
   // cannot hold the pending slots; a real peer on a slow phone link finishes well within it.
   static constexpr double kHandshakeTimeoutSeconds = 10.0;
@@ -33,8 +37,9 @@ class WebSocketInterface final : public NetworkInterface {
   // `clock` times the handshake and close limits; the engine's clock when null.
   explicit WebSocketInterface(const NetworkSettings& settings, const Clock* clock = nullptr);
   // Client over TLS: the server's chain must end in `secure.caPem` (the only trusted authority) and its
-  // certificate must carry `secure.serverName`. An empty name or unusable CA is logged and every Open
-  // then fails with AuthenticationFailure.
+  // certificate must carry `secure.serverName` as a subjectAltName (never only as its common name). A
+  // refused certificate is logged and fails the Open with AuthenticationFailure and the reason as its
+  // detail. An empty name or unusable CA is logged and every Open then fails with AuthenticationFailure.
   WebSocketInterface(const NetworkSettings& settings, const SecureClientSettings& secure, const Clock* clock = nullptr);
   // Server over TLS with the given certificate chain and key; when they cannot be loaded, Bind fails.
   WebSocketInterface(const NetworkSettings& settings, const SecureServerSettings& secure, const Clock* clock = nullptr);

@@ -1,9 +1,5 @@
 #include "platform/transport/WebSocketLink.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-#include <openssl/x509v3.h>
-
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ssl/stream_base.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -17,6 +13,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/services/Debug.h"
+#include "platform/transport/ServerNameCheck.h"
 
 namespace engine::transport {
 namespace {
@@ -46,18 +45,6 @@ StreamEnd ClassifyStreamEnd(const error_code& ec) {
 Endpoint ToEndpoint(const tcp::endpoint& endpoint) {
   if (!endpoint.address().is_v4()) return {};
   return {endpoint.address().to_v4().to_uint(), endpoint.port()};
-}
-
-// The certificate must carry `name`: an IP entry for an IPv4 literal, a DNS entry otherwise (which is
-// also sent as SNI so a server with several certificates picks the right one).
-bool RequireServerName(SSL* ssl, const std::string& name) {
-  error_code notAnAddress;
-  asio::ip::make_address_v4(name, notAnAddress);
-  if (!notAnAddress) return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) == 1;
-  SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  // SSL_set_tlsext_host_name spelled out: the macro's C cast trips our warnings.
-  return SSL_set1_host(ssl, name.c_str()) == 1 &&
-         SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(name.c_str())) == 1;
 }
 
 template <bool Secure>
@@ -178,12 +165,13 @@ class BasicWebSocketLink final : public WebSocketLink, public std::enable_shared
   void OnClientTls(const error_code& ec) {
     if (state_ != State::Handshaking) return;
     if (ec) {
-      const bool rejected = SSL_get_verify_result(ws_->next_layer().native_handle()) != X509_V_OK;
-      if (rejected) {
-        Fail(DisconnectReason::AuthenticationFailure, false);
-      } else {
+      std::string refusal = CertificateRefusal(ws_->next_layer().native_handle());
+      if (refusal.empty()) {
         Fail(DisconnectReason::ProtocolError, true);  // not TLS, or cut off mid-handshake
+        return;
       }
+      Debug::LogError("WebSocket TLS: handshake with " + remote_.ToString() + " failed: " + refusal);
+      Fail(DisconnectReason::AuthenticationFailure, false, std::move(refusal));
       return;
     }
     Upgrade();
@@ -203,8 +191,8 @@ class BasicWebSocketLink final : public WebSocketLink, public std::enable_shared
     BecomeOpen();
   }
 
-  void Fail(DisconnectReason reason, bool retryable) {
-    LinkEvent event{LinkEventType::Failed, id_, remote_, {}, reason, retryable};
+  void Fail(DisconnectReason reason, bool retryable, std::string detail = {}) {
+    LinkEvent event{LinkEventType::Failed, id_, remote_, {}, reason, retryable, std::move(detail)};
     host_.Report(std::move(event));
     Abort();
   }

@@ -64,6 +64,7 @@ class WebSocketLink {
   LinkId id() const { return id_; }
   State state() const { return state_; }
   bool isServerSide() const { return serverSide_; }
+  const Endpoint& remote() const { return remote_; }
 
  protected:
   WebSocketLink(WebSocketLinkHost& host, LinkId id) : host_(host), id_(id) {}

@@ -134,6 +134,7 @@ void HUDUI::ResetStatics() {
   headlessDialogAnswer.reset();
   onHeadlessDialog = nullptr;
   onChatMessage = nullptr;
+  onChatPanelLine = nullptr;
   chatMessages.clear();
   chatScrollTimer = 0.0f;
   backgroundColor = engine::Color32{31, 31, 31, 191};

@@ -176,6 +176,9 @@ class HUDUI : public engine::MonoBehaviour {
   // Hears every chat message as it is added, before any merging: programs that follow the chat get each
   // one exactly once, however full the list is.
   static inline std::function<void(std::string_view message)> onChatMessage;
+  // Hears the panel's newest line after each message is added: the message itself, or the merged
+  // announcement it joined.
+  static inline std::function<void(std::string_view line)> onChatPanelLine;
 
   // --- handlers bound to controls in the scene ---
   void OnShowClicked();
@@ -216,6 +219,10 @@ class HUDUI : public engine::MonoBehaviour {
   // The avatar four levels above a people row's name tag, or null.
   static engine::GameObject* GetAvatarFromNameTag(engine::GameObject* nameTag);
 
+  // The interface toggle of the developer shortcuts (Ctrl/Cmd+U, a three-finger tap), also run by the
+  // terminal client: hides or shows the interface, the chat text and the name tags.
+  void ToggleInterface();
+
   // --- per frame, in this order ---
   void UpdateFadeOverlay();
   void UpdateWarningIndicators();
@@ -253,7 +260,6 @@ class HUDUI : public engine::MonoBehaviour {
   // Hides an open box and returns to the mode from before it.
   void HideMessageBox();
   void ToggleTools();
-  void ToggleInterface();
   // The progress line's text for a stage.
   std::string ConnectingLine(ConnectingStage stage) const;
   std::string ReceivingLine() const;

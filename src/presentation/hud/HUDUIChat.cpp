@@ -76,6 +76,7 @@ void HUDUI::AddChatMessage(std::string_view message) {
 
   if (const HUDUI* hud = instance.get()) hud->RenderChatMessages();
   chatScrollTimer = 0.0f;
+  if (onChatPanelLine) onChatPanelLine(chatMessages.back());
 }
 
 void HUDUI::ClearChatMessages() {

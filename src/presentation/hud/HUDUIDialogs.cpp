@@ -24,6 +24,8 @@
 #include "platform/text/WhiteSpace.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LayoutRebuilder.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/Toggle.h"
 #include "presentation/hud/HUDUI.h"
@@ -178,6 +180,9 @@ void HUDUI::OpenPeople() {
       ++i;
     }
     templateObject->SetActive(false);
+    // The content's layout group places the new rows (the hidden template takes no place).
+    if (auto* rect = contentPeople ? contentPeople->GetComponent<engine::RectTransform>() : nullptr)
+      engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
   }
   if (engine::GameObject* dialog = canvasPeople.get()) dialog->SetActive(true);
 }

@@ -85,7 +85,7 @@ WorldPlan ReadPlan(const json& root) {
   RequireKnownKeys(
       root, "plan",
       {"extraScenes", "worldMin", "worldMax", "pools", "spawnPoints", "spectatorPosition", "spectatorLookAt",
-       "walkSpeed", "walkers", "spinners", "pulsers", "orbits", "animations", "sounds", "materials"});
+       "walkSpeed", "walkers", "spinners", "pulsers", "orbits", "hazards", "animations", "sounds", "materials"});
   WorldPlan plan;
   if (root.contains("extraScenes"))
     for (const json& name : Array(root["extraScenes"], "extraScenes"))
@@ -154,6 +154,13 @@ WorldPlan ReadPlan(const json& root) {
     entry.radius = Positive(e.value("radius", json()), where + ".radius");
     entry.degreesPerSecond = Number(e.value("degreesPerSecond", json()), where + ".degreesPerSecond");
     if (e.contains("bounce")) entry.bounce = Number(e["bounce"], where + ".bounce");
+    return entry;
+  });
+  plan.hazards = List<HazardPlan>(root, "hazards", [](const json& e, const std::string& where) {
+    RequireKnownKeys(e, where, {"path", "impulse"});
+    HazardPlan entry;
+    entry.path = Text(e.value("path", json()), where + ".path");
+    if (e.contains("impulse")) entry.impulse = Positive(e["impulse"], where + ".impulse");
     return entry;
   });
   plan.animations = List<CyclePlan>(root, "animations", ReadCycle);

@@ -47,6 +47,13 @@ struct OrbitPlan {
   float bounce = 0;  // height of the bob in metres
 };
 
+// A prop whose box collider kills the players it touches, kicking the nearest bone with `impulse`
+// (newton seconds) the way the prop moves.
+struct HazardPlan {
+  std::string path;
+  float impulse = 6;
+};
+
 // Every `period` seconds the next value goes out (animation, clip or material id), round and round.
 struct CyclePlan {
   std::string path;
@@ -71,6 +78,7 @@ struct WorldPlan {
   std::vector<SpinnerPlan> spinners;
   std::vector<PulserPlan> pulsers;
   std::vector<OrbitPlan> orbits;
+  std::vector<HazardPlan> hazards;
   std::vector<CyclePlan> animations, sounds, materials;
 
   // Every field is optional; a wrong type, an unknown key or a bad value is an error naming it.

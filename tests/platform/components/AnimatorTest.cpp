@@ -1,8 +1,10 @@
-// Animator parameters by name and by hash id, declared from content, and reset when disabled.
+// Animator parameters by name and by hash id, declared from content, and reset when disabled; the
+// skeleton's pose put back when it is enabled again.
 
 #include <gtest/gtest.h>
 
 #include "platform/components/Animator.h"
+#include "platform/core/Transform.h"
 #include "support/EngineFixture.h"
 
 using engine::Animator;
@@ -87,6 +89,30 @@ TEST_F(AnimatorTest, DisablingResetsParametersUnlessKept) {
   animator->SetEnabled(false);
   animator->SetEnabled(true);
   EXPECT_TRUE(animator->GetBool("Run"));
+}
+
+TEST_F(AnimatorTest, EnablingItAgainPutsTheSkeletonBackInThePoseItWasMadeWith) {
+  GameObject* character = GameObject::Create("Body");
+  GameObject* hips = GameObject::Create("Hips");
+  hips->transform()->SetParent(character->transform(), false);
+  hips->transform()->SetLocalPosition({0, 1, 0});
+  GameObject* knee = GameObject::Create("Knee");
+  knee->transform()->SetParent(hips->transform(), false);
+  knee->transform()->SetLocalRotation(engine::Quaternion::Euler(30, 0, 0));
+  auto* skeleton = character->AddComponent<Animator>();
+
+  // Fallen while the animator was off.
+  skeleton->SetEnabled(false);
+  character->transform()->SetPosition({5, 0, 0});
+  hips->transform()->SetPositionAndRotation({3, 0.2f, 1}, engine::Quaternion::Euler(0, 0, 90));
+  knee->transform()->SetLocalRotation(engine::Quaternion::identity());
+  EXPECT_EQ(hips->transform()->position(), engine::Vector3(3, 0.2f, 1)) << "moved while off";
+
+  skeleton->SetEnabled(true);
+  EXPECT_TRUE(hips->transform()->localPosition().Equals({0, 1, 0}));
+  EXPECT_TRUE(hips->transform()->localRotation().Equals(engine::Quaternion::identity()));
+  EXPECT_TRUE(knee->transform()->localRotation().Equals(engine::Quaternion::Euler(30, 0, 0)));
+  EXPECT_EQ(character->transform()->position(), engine::Vector3(5, 0, 0)) << "its own object is not a bone";
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ TEST_F(WorldBoundsTest, LocalBoxesThroughTheTransform) {
          skinned->SetSharedMesh(mesh.get());
          return skinned->bounds();
        }},
+      {"SkinnedMeshRenderer on another object, placed by its root bone",
+       [&] {
+         auto* skinned = GameObject::Create("Skin")->AddComponent<engine::SkinnedMeshRenderer>();
+         skinned->SetSharedMesh(mesh.get());
+         skinned->SetRootBone(object->transform());
+         return skinned->bounds();
+       }},
       {"BoxCollider",
        [&] {
          auto* box = object->AddComponent<engine::BoxCollider>();

@@ -1,4 +1,4 @@
-// World pose through the parent chain, the matrices, and reparenting.
+// World pose through the parent chain, the matrices, reparenting, and the count of pose changes.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +91,51 @@ TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
   eye->LookAt({0, 0, -5});
   ExpectNear(eye->forward(), {0, 0, -1});
   ExpectNear(eye->up(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, EveryChangeToThePoseOrTheChainAboveIsCountedReadingIsNot) {
+  Transform* other = GameObject::Create("Other")->transform();
+  struct Step {
+    const char* what;
+    void (*act)(Transform* parent, Transform* child, Transform* other);
+    bool counted;
+  };
+  const Step steps[] = {
+      {"reading the pose", [](Transform*, Transform* c, Transform*) { (void)c->position(); }, false},
+      {"a local position",
+       [](Transform*, Transform* c, Transform*) {
+         c->SetLocalPosition({2, 0, 0});
+       },
+       true},
+      {"a world rotation", [](Transform*, Transform* c, Transform*) { c->SetRotation(Quaternion::identity()); }, true},
+      {"the parent's scale",
+       [](Transform* p, Transform*, Transform*) {
+         p->SetLocalScale({1, 1, 1});
+       },
+       true},
+      {"an unrelated object",
+       [](Transform*, Transform*, Transform* o) {
+         o->Translate({1, 0, 0});
+       },
+       false},
+      {"a new parent", [](Transform*, Transform* c, Transform* o) { c->SetParent(o); }, true},
+      {"the new parent turns",
+       [](Transform*, Transform*, Transform* o) {
+         o->Rotate({0, 10, 0});
+       },
+       true},
+      {"the old parent moves",
+       [](Transform* p, Transform*, Transform*) {
+         p->Translate({0, 1, 0});
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const uint64_t before = child->lastChange();
+    step.act(parent, child, other);
+    EXPECT_EQ(child->lastChange() != before, step.counted);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,6 +168,36 @@ TEST_F(DriverSessionTest, RepliesToStrangersAreNeverLargerThanWhatTheySent) {
   EXPECT_EQ(packets[2001], 3u);  // one accept per request; the replayed one gets none
   EXPECT_EQ(answered.size(), 2u);
   EXPECT_TRUE(server->accepted.size() == 1);  // unconfirmed sessions are never offered
+}
+
+// Requests from 20,000 forged endpoints: the server keeps only the newest unconfirmed sessions, up to
+// the cap, and only for a client's connect span; the real client carries on and a newest one can
+// still confirm.
+TEST_F(DriverSessionTest, AFloodOfRequestsCostsABoundedNumberOfShortLivedSessions) {
+  constexpr uint32_t kFlood = 20000;
+  constexpr uint32_t kFirstToken = 0x100000;
+  Establish();
+  const auto forged = [](uint32_t i) { return Endpoint{0x0B000000u + i, 4000}; };
+  const size_t cap = static_cast<size_t>(settings.maxUnconfirmedSessions);
+  size_t most = 0;
+  for (uint32_t i = 0; i < kFlood; ++i) {
+    InjectToServer(Request(kFirstToken + i, 0), forged(i));
+    if (i % 500 == 499) {
+      Step();
+      most = std::max(most, server->driver->sessionCount());
+    }
+  }
+  EXPECT_EQ(most, cap + 1);  // the real client's session and the newest unconfirmed ones
+
+  InjectToServer(Header(PacketKind::Heartbeat, kFirstToken, 1), forged(0));
+  InjectToServer(Header(PacketKind::Heartbeat, kFirstToken + kFlood - 1, 1), forged(kFlood - 1));
+  Step();
+  EXPECT_EQ(server->accepted.size(), 2u) << "the oldest was forgotten, the newest confirms";
+  ExpectStillWorks(StandardPipelines::kReliable, "after the flood");
+
+  const double unconfirmedLife = settings.connectTimeoutMS / 1000.0 * settings.maxConnectAttempts;
+  Step(static_cast<int>(unconfirmedLife / kStep) + 1);
+  EXPECT_EQ(server->driver->sessionCount(), 2u);
 }
 
 // Each hostile datagram is dropped and counted; the live connection carries on as if nothing happened.

@@ -42,8 +42,8 @@ const test_support::TestPki& Pki() {
 }
 
 std::unique_ptr<NetworkInterface> ServerInterface(Kind kind, const NetworkSettings& settings,
-                                                  const engine::Clock* clock) {
-  const SecureServerSettings secure{Pki().serverChainPem, Pki().serverKeyPem};
+                                                  const test_support::TestPki& pki, const engine::Clock* clock) {
+  const SecureServerSettings secure{pki.serverChainPem, pki.serverKeyPem};
   switch (kind) {
     case Kind::Udp: return std::make_unique<UdpInterface>(settings);
     case Kind::Dtls: return std::make_unique<DtlsInterface>(std::make_unique<UdpInterface>(settings), secure, clock);
@@ -110,8 +110,8 @@ class TransportKindsTest : public ::testing::TestWithParam<Kind> {
     return false;
   }
 
-  void StartServer() {
-    server = std::make_unique<NetworkDriver>(ServerInterface(GetParam(), settings, &clock), settings, &clock);
+  void StartServer(const test_support::TestPki& pki = Pki()) {
+    server = std::make_unique<NetworkDriver>(ServerInterface(GetParam(), settings, pki, &clock), settings, &clock);
     CreatePipelines(*server);
     ASSERT_EQ(server->Bind(Endpoint::Loopback(0)), 0);
     ASSERT_EQ(server->Listen(), 0);
@@ -211,31 +211,46 @@ TEST_P(TransportKindsTest, UnreachableServerRunsOutOfAttempts) {
   EXPECT_GE(clock.Now(), 9.0);  // ten attempts a second apart
 }
 
+// The refusal ends the attempt with AuthenticationFailure followed by the words that say why, and the
+// same words are logged.
 TEST_P(TransportKindsTest, SecureKindsRefuseTheWrongAuthorityOrName) {
   if (!IsSecure(GetParam())) GTEST_SKIP() << "plain transports check no certificates";
+  // A name in the subject alone proves nothing: the certificate must list it as a DNS entry.
+  static const test_support::TestPki nameOnlyInSubject = test_support::MakeTestPki({}, {"127.0.0.1"}, "localhost");
   struct Case {
     const char* name;
     SecureClientSettings secure;
+    const test_support::TestPki& server;
+    std::string refusal;
   };
   const Case cases[] = {
-      {"other CA", {Pki().otherCaPem, "127.0.0.1"}},
-      {"other DNS name", {Pki().caPem, "game.example.org"}},
-      {"other IP address", {Pki().caPem, "127.0.0.2"}},
+      {"other CA", {Pki().otherCaPem, "127.0.0.1"}, Pki(), "unable to get local issuer certificate"},
+      {"other DNS name", {Pki().caPem, "game.example.org"}, Pki(), "hostname mismatch"},
+      {"other IP address", {Pki().caPem, "127.0.0.2"}, Pki(), "IP address mismatch"},
+      {"name only in the subject", {nameOnlyInSubject.caPem, "localhost"}, nameOnlyInSubject, "hostname mismatch"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     accepted.clear();
     serverReceived.clear();
     clientReceived.clear();
-    StartServer();
+    log.Clear();
+    StartServer(c.server);
     StartClient(c.secure, Endpoint::Loopback(server->localEndpoint().port));
     ASSERT_TRUE(RunUntil([&] { return Count(clientReceived, NetworkEvent::Disconnect) == 1; }));
     EXPECT_EQ(Count(clientReceived, NetworkEvent::Connect), 0u);
-    EXPECT_EQ(clientReceived.back().data,
-              std::vector<uint8_t>{static_cast<uint8_t>(DisconnectReason::AuthenticationFailure)});
+    const std::string words = "certificate refused: " + c.refusal;
+    std::vector<uint8_t> expected{static_cast<uint8_t>(DisconnectReason::AuthenticationFailure)};
+    expected.insert(expected.end(), words.begin(), words.end());
+    EXPECT_EQ(clientReceived.back().data, expected);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, words));
     client.reset();
     server.reset();
   }
+  // The same certificate passes for the address it does list.
+  StartServer(nameOnlyInSubject);
+  StartClient({nameOnlyInSubject.caPem, "127.0.0.1"}, Endpoint::Loopback(server->localEndpoint().port));
+  EXPECT_TRUE(RunUntil([&] { return Count(clientReceived, NetworkEvent::Connect) == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, TransportKindsTest,

@@ -73,10 +73,13 @@ struct Node {
   }
 };
 
-// A bare TCP connection to the server, for bytes no WebSocket peer would send.
+// A bare TCP connection to the server, for bytes no WebSocket peer would send; `from` is the loopback
+// address it comes from (any 127.x.y.z), so tests can play several peers.
 class RawConnection {
  public:
-  explicit RawConnection(uint16_t port) : socket_(io_) {
+  explicit RawConnection(uint16_t port, uint32_t from = 0x7F000001) : socket_(io_) {
+    socket_.open(tcp::v4());
+    socket_.bind(tcp::endpoint(asio::ip::address_v4(from), 0));
     socket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
     socket_.non_blocking(true);
   }
@@ -554,32 +557,49 @@ TEST_F(WebSocketInterfaceTest, ClosedLinkLetsGoOfAPeerThatNeverAnswers) {
   EXPECT_EQ(server.Count(LinkEventType::Closed), 0u);
 }
 
-TEST_F(WebSocketInterfaceTest, IdleConnectionsCannotHoldTheHandshakeSlots) {
+// Whoever holds idle connections open only pushes out its own oldest ones: a real client from the same
+// address gets in at once, a handshake under way from another address is never touched, and when many
+// addresses fill every place the oldest of all goes.
+TEST_F(WebSocketInterfaceTest, IdleConnectionsPushOutOnlyTheOldestPendingHandshakes) {
+  constexpr uint32_t kAttacker = 0x7F000001;  // 127.0.0.1, where the real client comes from too
+  constexpr uint32_t kNeighbour = 0x7F000002;
+  constexpr size_t kIdle = 200;
   Node& server = Server(false);
   const uint16_t port = server.net->localEndpoint().port;
+  RawConnection neighbour(port, kNeighbour);
   std::vector<std::unique_ptr<RawConnection>> idle;
-  for (size_t i = 0; i < WebSocketInterface::kMaxPendingHandshakes + 1; ++i) {
-    idle.push_back(std::make_unique<RawConnection>(port));
-  }
-  // One more than the bound: that one is closed at once, the others wait.
-  ASSERT_TRUE(PumpUntil([&] { return server.net->counters().datagramsDropped == 1; }));
-  size_t closed = 0;
-  for (auto& raw : idle) closed += raw->ClosedByServer();
-  EXPECT_EQ(closed, 1u);
+  for (size_t i = 0; i < kIdle; ++i) idle.push_back(std::make_unique<RawConnection>(port, kAttacker));
+  const size_t kept = WebSocketInterface::kMaxPendingHandshakesPerAddress;
+  ASSERT_TRUE(PumpUntil([&] { return server.net->counters().datagramsDropped == kIdle - kept; }));
+  ASSERT_TRUE(PumpUntil([&] { return idle[kIdle - kept - 1]->ClosedByServer(); }));
+  for (size_t i = 0; i < kIdle; ++i) EXPECT_EQ(idle[i]->ClosedByServer(), i < kIdle - kept) << i;
+  EXPECT_FALSE(neighbour.ClosedByServer());
 
-  // Still idle when their time is up: all closed, and a real peer gets in.
-  clock.Advance(WebSocketInterface::kHandshakeTimeoutSeconds);
-  ASSERT_TRUE(PumpUntil([&] {
-    for (auto& raw : idle) {
-      if (!raw->ClosedByServer()) return false;
-    }
-    return true;
-  }));
-  EXPECT_EQ(server.net->counters().datagramsDropped, WebSocketInterface::kMaxPendingHandshakes + 1);
   Node& client = Client(false);
   const Pair pair = Connect(client, server);
   ASSERT_NE(pair.server, kNoLink);
   ExpectRoundTrip(client, server, pair);
+  neighbour.Write(kUpgradeRequest);
+  ASSERT_TRUE(PumpUntil([&] { return server.Count(LinkEventType::Opened) == 2; }));
+
+  // One address each, as many as there are places plus one: the oldest of all go, which are the idle
+  // ones still waiting from before, then the first of these.
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  for (uint32_t i = 0; i < WebSocketInterface::kMaxPendingHandshakes + 1; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(port, 0x7F000100 + i));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return crowd.front()->ClosedByServer(); }));
+  for (size_t i = 0; i < kIdle; ++i) EXPECT_TRUE(idle[i]->ClosedByServer()) << i;
+  for (size_t i = 1; i < crowd.size(); ++i) EXPECT_FALSE(crowd[i]->ClosedByServer()) << i;
+
+  // Still idle when their time is up: every one is closed.
+  clock.Advance(WebSocketInterface::kHandshakeTimeoutSeconds);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (auto& raw : crowd) {
+      if (!raw->ClosedByServer()) return false;
+    }
+    return true;
+  }));
 }
 
 }  // namespace
