@@ -9,6 +9,8 @@ find_package(spdlog REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
+# Picture files: their format and size.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # The engine layer's physics world; an imported target, so its headers count as third-party.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 if(VANTREL_TESTS)

@@ -1,6 +1,7 @@
-// The hub's documents come from the network: any bytes must give a region list, a chosen server row or
-// an error line, never a crash. The first byte picks the document: even, the hub list (JSON); odd, a
-// region's server list (text), read with the client's row rules and copied into a configuration.
+// The hub's documents come from the network: any bytes must give a region list, a chosen server row, a
+// picker table or an error line, never a crash. The first byte picks the document: even, the hub list
+// (JSON); odd, a region's server list (text), read with the client's row rules and copied into a
+// configuration, and shown by both pickers.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +12,43 @@
 
 #include "connection/ConfigData.h"
 #include "connection/RegionConfig.h"
+#include "connection/RegionListUI.h"
+#include "connection/WorldListUI.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/services/LogCapture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UITextLabel.h"
+
+namespace {
+
+// A picker with a row template whose text children are columns both pickers fill and read.
+template <class Picker>
+Picker* MakePicker() {
+  engine::GameObject* screen = engine::GameObject::Create("Picker");
+  auto* picker = screen->AddComponent<Picker>();
+  engine::GameObject* row = engine::GameObject::Create("RowTemplate");
+  row->transform()->SetParent(screen->transform(), false);
+  picker->buttonServerRow = row->AddComponent<engine::Button>();
+  for (const char* column : {"regionName", "serverName", "serverIP", "serverCommonName", "playersNow"}) {
+    engine::GameObject* text = engine::GameObject::Create(column);
+    text->transform()->SetParent(row->transform(), false);
+    text->AddComponent<engine::UITextLabel>();
+  }
+  row->SetActive(false);
+  picker->content = screen;
+  return picker;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::LogCapture quiet;
   static engine::Engine engine(std::make_unique<engine::ManualClock>());
+  static WorldListUI* worlds = MakePicker<WorldListUI>();
+  static RegionListUI* regions = MakePicker<RegionListUI>();
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -38,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RegionConfig::ApplyServerRow(RegionConfig::SplitServerRow(lines[1]),
                                    RegionConfig::SplitServerRow(lines[static_cast<size_t>(row)]), config);
     }
+    worlds->OnServerListDownloaded(text, true);
+    regions->OnServerListDownloaded("Region", "", text, true);
   }
+  // The frame's end destroys the rows a new table replaced.
+  engine.Tick();
   quiet.Clear();
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "GameTypes.h"
 
 #include "connection/RegionConfig.h"
+#include "connection/RegionListUI.h"
+#include "connection/WorldListUI.h"
 #include "devtools/SwarmUI.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventRegistration.h"
@@ -57,5 +59,7 @@ void RegisterGameTypes() {
   SwarmUI::StaticType();
   ClientBehaviour::StaticType();
   RegionConfig::StaticType();
+  RegionListUI::StaticType();
+  WorldListUI::StaticType();
   VantrelSync::RegisterEventClasses();
 }

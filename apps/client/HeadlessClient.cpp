@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameTypes.h"
+#include "client/HeadlessCommands.h"
 #include "client/HeadlessConsole.h"
 #include "client/StdinLineReader.h"
 #include "connection/ClientCore.h"
@@ -22,8 +23,6 @@
 #include "replication/SceneState.h"
 
 namespace {
-
-constexpr const char* ClientScene = "Client";
 
 void OnStopSignal(int) { HeadlessConsole::RequestStopFromSignal(); }
 
@@ -57,8 +56,9 @@ int RunHeadlessClient(const HeadlessOptions& options) {
     std::cerr << "vantrel-client: " << error << "\n";
     return HeadlessConsole::ExitBadOptions;
   }
-  if (engine::Resources::Locate(std::string("scenes/") + ClientScene).empty()) {
-    std::cerr << "vantrel-client: no scene \"" << ClientScene << "\" under " << engine::Resources::root() << "\n";
+  const std::string startScene = StartScene(options);
+  if (engine::Resources::Locate("scenes/" + startScene).empty()) {
+    std::cerr << "vantrel-client: no scene \"" << startScene << "\" under " << engine::Resources::root() << "\n";
     return HeadlessConsole::ExitStartFailed;
   }
 
@@ -73,27 +73,19 @@ int RunHeadlessClient(const HeadlessOptions& options) {
   HUDUI::onHeadlessDialog = [console](const std::string& text, const std::vector<std::string>& buttons) {
     if (console) console->PrintDialog(text, buttons);
   };
-  ClientCore::onLeaveForScene = [console](const std::string& sceneName) {
-    // A fresh game scene (back from the background after a lost connection) is no way out.
-    if (sceneName == ClientScene) {
-      engine::SceneManager::LoadScene(ClientScene);
-    } else if (console) {
-      console->LeaveForPicker(sceneName);
-    }
-  };
+  HeadlessCommands::Install(*consoleObject, *console, options);
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   // A reader that goes away must not end the client in the middle of a frame.
   std::signal(SIGPIPE, SIG_IGN);
 
-  engine::SceneManager::LoadScene(ClientScene);
+  engine::SceneManager::LoadScene(startScene);
   engine.Run();
   if (console) {
     console->PrintNewLines();
     console->chatInput = nullptr;
   }
   HUDUI::onHeadlessDialog = nullptr;
-  ClientCore::onLeaveForScene = nullptr;
   return engine::Application::exitCode();
 }

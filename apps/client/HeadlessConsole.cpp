@@ -24,9 +24,8 @@ void HeadlessConsole::RequestStop(int exitCode) {
 
 void HeadlessConsole::RequestStopFromSignal() { signalStop_ = 1; }
 
-void HeadlessConsole::LeaveForPicker(std::string_view pickerScene) {
+void HeadlessConsole::EndAtPicker() {
   PrintNewLines();
-  Print("picker " + std::string(pickerScene));
   // Wins over a stop already under way (Ctrl-C, the time limit), which would otherwise end with 0.
   stopExitCode_ = ExitPicker;
   engine::Application::Quit(ExitPicker);
@@ -37,6 +36,13 @@ void HeadlessConsole::PrintDialog(std::string_view message, const std::vector<st
   for (size_t i = 0; i < buttons.size(); ++i) line += (i == 0 ? "" : "|") + buttons[i];
   Print(line + "]");
 }
+
+void HeadlessConsole::PrintLine(const std::string& line) {
+  PrintNewLines();
+  Print(line);
+}
+
+bool HeadlessConsole::inputEnded() { return chatInput == nullptr || chatInput->finished(); }
 
 void HeadlessConsole::Awake() {
   // Weak links: a console destroyed later than a new one was made must not take the lines with it. Each
@@ -90,8 +96,14 @@ void HeadlessConsole::PrintNewLines() {
 void HeadlessConsole::TakeTypedLines() {
   if (chatInput == nullptr) return;
   for (std::string& line : chatInput->TakeLines()) {
-    if (HudCommands::Run(line, [this](const std::string& reply) { Print(reply); })) continue;
-    if (!line.empty()) chatToSend_.push_back(std::move(line));
+    if (line.empty()) continue;
+    // The handlers' commands first (the picker's, the dialog's, the statistics'), then the heads-up
+    // display's, which also answer an unknown command.
+    if (RunCommand(line)) continue;
+    if (HudCommands::Run(
+            line, [this](const std::string& reply) { PrintLine(reply); }, commandNames))
+      continue;
+    chatToSend_.push_back(std::move(line));
   }
 }
 
@@ -106,6 +118,13 @@ void HeadlessConsole::SendTypedChat(ClientCore* core) {
     core->clientState->AddClientEvent(std::move(chat), true);
   }
   chatToSend_.clear();
+}
+
+bool HeadlessConsole::RunCommand(std::string_view line) {
+  for (const auto& handler : commandHandlers) {
+    if (handler && handler(line)) return true;
+  }
+  return false;
 }
 
 void HeadlessConsole::UpdateStop(ClientCore* core) {

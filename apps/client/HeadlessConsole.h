@@ -5,9 +5,11 @@
 // starting with "/") and sends the other lines as chat; and ends the program, after a clean disconnect, at
 // the time limit or when asked to stop.
 //
-// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "hud ", "command ",
-// "picker " (the JSON status lines start with "{"). A text with line breaks is printed on one line with
-// "\n" written out.
+// Output lines start with what they are: "status ", "console ", "chat ", "dialog ", "hud ", and at a picker
+// screen "picker ", "row ", "picker-message " (the JSON status lines start with "{"). A command typed on
+// standard input answers "command /NAME: " when it finds no heads-up display control to press or is
+// unknown, and "error " when a picker, dialog or statistics command cannot run. A text with line breaks is
+// printed on one line with "\n" written out.
 
 #include <csignal>
 #include <cstdint>
@@ -50,11 +52,23 @@ class HeadlessConsole : public engine::MonoBehaviour {
   void RequestStop(int exitCode);
   // Safe in a signal handler: only sets a flag, and the next frame starts the stop.
   static void RequestStopFromSignal();
-  // Prints "picker NAME" and ends the program with ExitPicker, without waiting for the transport: the
-  // client has already left.
-  void LeaveForPicker(std::string_view pickerScene);
+  // Ends the program with ExitPicker, without waiting for the transport: at a picker screen the client has
+  // no connection.
+  void EndAtPicker();
   // Prints "dialog TEXT [BUTTON|BUTTON]".
   void PrintDialog(std::string_view message, const std::vector<std::string>& buttons);
+  // Prints a line after the console and chat lines heard so far, so the output keeps the order of events.
+  void PrintLine(const std::string& line);
+
+  // Lines typed on standard input that a handler takes (it returns true) are commands, not chat; the
+  // first handler that takes a line has it. The other lines starting with "/" are the heads-up display's
+  // commands (HudCommands), the rest chat.
+  std::vector<std::function<bool(std::string_view line)>> commandHandlers;
+  // The names of the commands the handlers take ("/pick", ...), listed with the heads-up display's when a
+  // typed command is unknown.
+  std::vector<std::string> commandNames;
+  // No more lines can come from standard input: it has ended, or there is none.
+  bool inputEnded();
 
   // Line breaks written out as "\n" so one message stays one output line.
   static std::string OneLine(std::string_view text);
@@ -76,6 +90,7 @@ class HeadlessConsole : public engine::MonoBehaviour {
   // Runs the typed commands and queues the typed chat.
   void TakeTypedLines();
   void SendTypedChat(ClientCore* core);
+  bool RunCommand(std::string_view line);
   void UpdateStop(ClientCore* core);
 
   engine::Ref<ClientCore> core_;

@@ -38,7 +38,31 @@ bool ApplyTransport(std::string_view name, ConfigData& config) {
   return true;
 }
 
+bool IsRowNumber(std::string_view text) {
+  int32_t number = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool CheckPickerOptions(const HeadlessOptions& options, std::string& error) {
+  if (!options.pickWorld.empty() && options.pickWorld != "first" && !IsRowNumber(options.pickWorld)) {
+    error = "--pick-world wants a row number or first, not \"" + options.pickWorld + "\"";
+    return false;
+  }
+  if (!options.startAt.empty() && options.startAt != "world" && options.startAt != "region") {
+    error = "--start-at wants world or region, not \"" + options.startAt + "\"";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string StartScene(const HeadlessOptions& options) {
+  if (options.startAt == "world") return "WorldPicker";
+  if (options.startAt == "region") return "RegionPicker";
+  return "Client";
+}
 
 bool ParseServerAddress(std::string_view text, std::string& ip, int32_t& port) {
   const size_t colon = text.rfind(':');
@@ -137,6 +161,7 @@ bool ApplyHeadlessOptions(const HeadlessOptions& options, std::string& error) {
     return false;
   }
   HUDUI::headlessDialogAnswer = options.dialogAnswer;
+  if (!CheckPickerOptions(options, error)) return false;
   if (options.autoplay) ClientCore::autoPlay = true;
   if (options.dev) ClientCore::devMode = true;
   return true;

@@ -29,8 +29,14 @@ struct HeadlessOptions {
   std::filesystem::path caFile;
   // Only this transport: "udp", "dtls", "ws" or "wss".
   std::string transport;
-  // Message boxes are answered with this button (0 the first); unset leaves them open.
+  // Message boxes and device dialogs are answered with this button (0 the first); unset leaves them open.
   std::optional<int> dialogAnswer;
+  // Taken at the region picker: a region key or "first"; empty waits for "/pick N".
+  std::string pickRegion;
+  // Taken at the world picker: a row number or "first"; empty waits for "/pick N".
+  std::string pickWorld;
+  // "world" or "region" starts at that picker instead of the game scene; empty starts the game scene.
+  std::string startAt;
   // Run time limit; unset runs until interrupted.
   std::optional<double> seconds;
   bool statusJson = false;
@@ -38,6 +44,9 @@ struct HeadlessOptions {
 
 // "a.b.c.d:port" with an IPv4 literal and a base port whose four transports all fit.
 bool ParseServerAddress(std::string_view text, std::string& ip, int32_t& port);
+
+// The scene the program starts with: "Client", or the picker --start-at names.
+std::string StartScene(const HeadlessOptions& options);
 
 // Applies the options once the shipped configuration is loaded. False, with a one-line reason in `error`,
 // for a value that cannot be used (nothing after it is applied).

@@ -117,7 +117,7 @@ void Click(HUDUI&, std::string_view argument, const Reply& reply) {
 
 }  // namespace
 
-bool HudCommands::Run(std::string_view line, const Reply& reply) {
+bool HudCommands::Run(std::string_view line, const Reply& reply, std::span<const std::string> otherCommands) {
   if (!line.starts_with('/')) return false;
   const size_t space = line.find(' ');
   const std::string_view name = line.substr(0, space);
@@ -140,6 +140,7 @@ bool HudCommands::Run(std::string_view line, const Reply& reply) {
   }
   std::string known;
   for (const Command& command : kCommands) known += " " + std::string(command.name);
+  for (const std::string& other : otherCommands) known += " " + other;
   Say(reply, name, "unknown; the commands are" + known);
   return true;
 }

@@ -5,6 +5,7 @@
 // line "command /NAME: ...".
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,9 @@ class HudCommands {
  public:
   using Reply = std::function<void(const std::string& line)>;
 
-  // Runs `line` when it is a command and returns true; false for a chat line.
-  static bool Run(std::string_view line, const Reply& reply);
+  // Runs `line` when it is a command and returns true; false for a chat line. An unknown command is
+  // answered with the list of these commands and then `otherCommands`, the terminal's own ones run before.
+  static bool Run(std::string_view line, const Reply& reply, std::span<const std::string> otherCommands = {});
   // One line per command, "/name ARGUMENT  what it does", for --help.
   static std::string Help();
 };

@@ -78,14 +78,9 @@ void ClientCore::OnRegionListDownloaded() {
 engine::Routine ClientCore::GetServerListFromRegionRequest(std::string region, std::string hub_url,
                                                            int32_t raceNumber) {
   engine::Debug::Log("GetServerListFromRegionRequest: " + hub_url);
-  auto request = engine::WebRequest::Get(hub_url);
-  request->timeout = RegionConfig::RequestTimeoutSeconds;
-  request->Send();
+  auto request = RegionConfig::GetServerListRequest(hub_url);
   co_await request;
-  const std::string body = request->text();
-  const bool success =
-      request->result() == engine::WebRequestResult::Success && body.starts_with(RegionConfig::ServerListTitle);
-  OnServerListDownloadedFromRegion(region, hub_url, body, success, raceNumber);
+  OnServerListDownloadedFromRegion(region, hub_url, request->text(), RegionConfig::IsServerList(*request), raceNumber);
 }
 
 void ClientCore::OnServerListDownloadedFromRegion(const std::string& region, const std::string& hub_url,

@@ -52,8 +52,9 @@ std::string NetworkEncrpytion::ServerCommonName() {
   return config.serverCommonName.empty() ? config.serverIP : config.serverCommonName;
 }
 
-std::string NetworkEncrpytion::ServerShortName() {
-  std::string name = ServerCommonName();
+std::string NetworkEncrpytion::ServerShortName() { return WithoutDomainSuffix(ServerCommonName()); }
+
+std::string NetworkEncrpytion::WithoutDomainSuffix(std::string name) {
   if (serverDomainSuffix.empty()) return name;
   for (size_t at = name.find(serverDomainSuffix); at != std::string::npos; at = name.find(serverDomainSuffix, at)) {
     name.erase(at, serverDomainSuffix.size());

@@ -26,6 +26,8 @@ class NetworkEncrpytion {
   static std::string ServerCommonName();
   // ServerCommonName without serverDomainSuffix, for display.
   static std::string ServerShortName();
+  // A server name without serverDomainSuffix, for display.
+  static std::string WithoutDomainSuffix(std::string name);
 
   static void ResetStatics();
 };

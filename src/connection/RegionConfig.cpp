@@ -14,6 +14,7 @@
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Debug.h"
 #include "platform/services/WebRequest.h"
+#include "platform/text/SplitText.h"
 #include "replication/ClientState.h"
 
 VANTREL_REFLECT(RegionConfig) {}
@@ -26,15 +27,6 @@ std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(kWhiteSpace);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::string_view::npos; start = at + 1)
-    parts.emplace_back(text.substr(start, at - start));
-  parts.emplace_back(text.substr(start));
-  return parts;
 }
 
 // A whole number with optional white space around it and an optional sign, inside [low, high]. The last
@@ -78,14 +70,6 @@ RegionServerList ParseRegionServerList(const std::string& text) {
   return list;
 }
 
-// Position of `column` in the header; -1 when absent.
-int32_t ColumnOf(const std::vector<std::string>& header, std::string_view column) {
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (header[i] == column) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
 // The row's value in `column`, or nothing when the column is absent or lies beyond the row's values.
 const std::string* ValueAt(const std::vector<std::string>& row, int32_t column) {
   if (column < 0 || static_cast<size_t>(column) >= row.size()) return nullptr;
@@ -111,7 +95,9 @@ const std::string* RegionMap::Find(std::string_view key) const {
 
 RegionConfig::RegionConfig() : urlRegionalHubsJson(bucketAddress + pathToJson) {}
 
-void RegionConfig::Start() {
+void RegionConfig::Start() { Download(); }
+
+void RegionConfig::Download() {
   ServerConfig::EnsureLoaded();
   hasDownloaded = false;
   StartCoroutine(StartRegionRequest(urlRegionalHubsJson));
@@ -171,9 +157,40 @@ void RegionConfig::OnRegionReqestComplete(const std::string& text) {
   }
 }
 
-std::vector<std::string> RegionConfig::SplitServerList(std::string_view text) { return Split(Trim(text), '\n'); }
+std::shared_ptr<engine::WebRequest> RegionConfig::GetServerListRequest(const std::string& url) {
+  auto request = engine::WebRequest::Get(url);
+  request->timeout = RequestTimeoutSeconds;
+  request->Send();
+  return request;
+}
 
-std::vector<std::string> RegionConfig::SplitServerRow(std::string_view line) { return Split(line, ','); }
+bool RegionConfig::IsServerList(const engine::WebRequest& request) {
+  return request.result() == engine::WebRequestResult::Success && request.text().starts_with(ServerListTitle);
+}
+
+std::vector<std::string> RegionConfig::SplitServerList(std::string_view text) {
+  return engine::SplitText(Trim(text), '\n');
+}
+
+std::vector<std::string> RegionConfig::SplitServerRow(std::string_view line) { return engine::SplitText(line, ','); }
+
+bool RegionConfig::IsDevelopmentServer(std::string_view commonName) {
+  return commonName.find("-dev-") != std::string_view::npos || commonName.find("-build-") != std::string_view::npos ||
+         StartsWith(commonName, "192.168.") || StartsWith(commonName, "127.0.");
+}
+
+int32_t RegionConfig::ColumnOf(const std::vector<std::string>& header, std::string_view column) {
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (header[i] == column) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+std::optional<int32_t> RegionConfig::ParseInt32(std::string_view value) {
+  const auto number = ParseInteger(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (!number) return std::nullopt;
+  return static_cast<int32_t>(*number);
+}
 
 int32_t RegionConfig::FindServerRow(const std::vector<std::string>& lines, uint32_t clientVersion) {
   if (lines.size() < 4) return -1;
@@ -183,13 +200,8 @@ int32_t RegionConfig::FindServerRow(const std::vector<std::string>& lines, uint3
   const int32_t versionMaxColumn = ColumnOf(header, "appVersionMax");
   for (size_t line = 2; line + 1 < lines.size(); ++line) {
     const std::vector<std::string> row = SplitServerRow(lines[line]);
-    if (const std::string* name = ValueAt(row, commonNameColumn)) {
-      // Development and local servers are never joined automatically.
-      if (name->find("-dev-") != std::string::npos || name->find("-build-") != std::string::npos ||
-          StartsWith(*name, "192.168.") || StartsWith(*name, "127.0.")) {
-        continue;
-      }
-    }
+    // Development and local servers are never joined automatically.
+    if (const std::string* name = ValueAt(row, commonNameColumn); name && IsDevelopmentServer(*name)) continue;
     if (const std::string* version = ValueAt(row, versionColumn)) {
       const uint32_t oldest = ClientState::VersionToUInt(*version);
       if (oldest != 0 && oldest > clientVersion) continue;
@@ -236,9 +248,8 @@ void RegionConfig::ApplyServerRow(const std::vector<std::string>& header, const 
         engine::Debug::LogError("Failed to parse playersMax " + value);
       }
     } else if (column == "caHashUDP") {
-      if (const auto hash =
-              ParseInteger(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())) {
-        config.clientCAHash = static_cast<int32_t>(*hash);
+      if (const auto hash = ParseInt32(value)) {
+        config.clientCAHash = *hash;
         config.encryptUDP = *hash != 0;
       } else {
         config.encryptUDP = false;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,9 @@
 #include "platform/core/Routine.h"
 
 struct ConfigData;
+namespace engine {
+class WebRequest;
+}  // namespace engine
 
 // One entry of the hub list document; the JSON keys are the field names.
 struct RegionServerData {
@@ -90,14 +95,27 @@ class RegionConfig : public engine::MonoBehaviour {
   void RemoveRegionListListener(const void* owner);
   size_t regionListListenerCount() const { return onRegionListDownloaded.size(); }
 
+  // What the component does when it starts: the list is fetched again and is not ready until then.
+  void Download();
   engine::Routine StartRegionRequest(std::string uri);
   // Parses the hub list document; on an error the lists and flags keep their previous values.
   void OnRegionReqestComplete(const std::string& text);
 
+  // A GET of a hub's server list with the request time-out, already sent.
+  static std::shared_ptr<engine::WebRequest> GetServerListRequest(const std::string& url);
+  // The request succeeded and its body is a server list (it begins with the title).
+  static bool IsServerList(const engine::WebRequest& request);
   // The server list's lines: the whole text trimmed, split at "\n" (a line's "\r" stays).
   static std::vector<std::string> SplitServerList(std::string_view text);
   // A line's values, split at ",".
   static std::vector<std::string> SplitServerRow(std::string_view line);
+  // A development or local server's common name: such rows are listed only in developer mode and never
+  // joined automatically.
+  static bool IsDevelopmentServer(std::string_view commonName);
+  // Position of `column` in a header; -1 when absent.
+  static int32_t ColumnOf(const std::vector<std::string>& header, std::string_view column);
+  // A value of a server list as a whole int32: optional white space (a line's "\r") and sign allowed.
+  static std::optional<int32_t> ParseInt32(std::string_view value);
   // Index into `lines` of the first server row (lines 2 .. n - 2) a client of `clientVersion` may join,
   // skipping development and local servers and rows whose version range excludes it; -1 when none.
   static int32_t FindServerRow(const std::vector<std::string>& lines, uint32_t clientVersion);

@@ -208,10 +208,10 @@ void AndroidUtility::ShowAlertDialog(std::string desc, std::optional<std::string
     return;
   }
 
-  // No window: answer with the configured button, if the dialog has it.
+  // No window: the configured button, else the negative one, if the dialog has it.
   const std::optional<std::string>* buttons[] = {&request.positiveButtonName, &request.negativeButtonName,
                                                  &request.neutralButtonName};
-  const int answer = headlessAlertAnswer;
+  const int answer = headlessAlertAnswer.value_or(AlertDialogBackend::NegativeButton);
   if (answer < 0 || answer > 2 || !*buttons[answer]) {
     engine::Debug::LogWarning("Alert dialog left unanswered (no button " + std::to_string(answer) +
                               "): " + request.description);
@@ -228,5 +228,5 @@ void AndroidUtility::ResetStatics() {
   sysRoot = "/sys";
   procRoot = "/proc";
   alertDialogBackend.reset();
-  headlessAlertAnswer = AlertDialogBackend::PositiveButton;
+  headlessAlertAnswer.reset();
 }

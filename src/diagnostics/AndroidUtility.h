@@ -34,9 +34,10 @@ class AndroidUtility {
   // Where the desktop reads its network state; tests point these at a fake tree.
   static inline std::filesystem::path sysRoot = "/sys";
   static inline std::filesystem::path procRoot = "/proc";
-  // The window's dialog; without one, dialogs are answered at once with headlessAlertAnswer.
+  // The window's dialog. Without one nobody can be asked: dialogs are answered at once with
+  // headlessAlertAnswer, else with the negative button, so nothing is confirmed that the player did not.
   static inline std::shared_ptr<AlertDialogBackend> alertDialogBackend;
-  static inline int headlessAlertAnswer = AlertDialogBackend::PositiveButton;
+  static inline std::optional<int> headlessAlertAnswer;
 
   // Cached after the first read; errors reach the caller.
   static int32_t GetApi();

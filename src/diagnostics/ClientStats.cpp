@@ -4,13 +4,21 @@
 #include <array>
 
 #include "connection/ClientCore.h"
+#include "connection/RegionConfig.h"
+#include "diagnostics/AlertDialogBackend.h"
 #include "diagnostics/AndroidUtility.h"
 #include "platform/math/MathFormat.h"
 #include "platform/reflection/TypeBuilder.h"
 #include "platform/services/Application.h"
+#include "platform/services/DateTime.h"
+#include "platform/services/Debug.h"
 #include "platform/services/SystemInfo.h"
+#include "platform/services/WebRequest.h"
 
-VANTREL_REFLECT(ClientStats) {}
+VANTREL_REFLECT(ClientStats) {
+  type.Method("UploadStats", &ClientStats::UploadStats);
+  type.Method("OnConfirmUploadStats", &ClientStats::OnConfirmUploadStats);
+}
 
 namespace {
 
@@ -131,6 +139,48 @@ std::string ClientStats::GetNetworkInfo() {
   return "\"" + AndroidUtility::GetMobileNetworkOperator() + "\"," + AndroidUtility::GetNetworkGen() + "," +
          AndroidUtility::GetNetworkType() + "," + BandwidthText(AndroidUtility::GetLinkDownstreamBandwidthKbps()) +
          "," + BandwidthText(AndroidUtility::GetLinkUpstreamBandwidthKbps());
+}
+
+void ClientStats::UploadStats() {
+  const std::string summary = GetClientSystemInfo() + "," + GetNetworkInfo() + "," + engine::DateTime::LocalNowText() +
+                              "," + std::to_string(networkChangedCount) + "," +
+                              std::to_string(connectionInterruptedCount) + "," + std::to_string(lagSpikesCount) + "," +
+                              MinMaxAvgAll(interframeTimes, true) + "," + MinMaxAvgAll(latencyTimes, true) + "\n";
+  ClientCore::ConsoleMessage("Stats: " + summary);
+  strStatsData = summary + "Interframes," + StatsToString(interframeTimes) + "\n" + "Latencies," +
+                 StatsToString(latencyTimes) + "\n" + networkChangedLog;
+  AndroidUtility::ShowAlertDialog("Upload Stats:\n" + summary, "Yes", "No", std::nullopt,
+                                  [self = engine::Ref<ClientStats>(this)](int button) {
+                                    if (self) self->OnConfirmUploadStats(button);
+                                  });
+}
+
+void ClientStats::OnConfirmUploadStats(int button) {
+  if (button != AlertDialogBackend::PositiveButton) return;
+  const std::string url = RegionConfig::homeServer + std::string(StatsPath);
+  engine::Debug::Log("UploadStats() POST " + url + "\n" + strStatsData);
+  StartCoroutine(DoUploadStats(url, std::string(StatsDataBegin) + strStatsData + std::string(StatsDataEnd)));
+}
+
+engine::Routine ClientStats::DoUploadStats(std::string url, std::string data) {
+  engine::WebForm form;
+  form.AddBinaryData({}, data, std::string(StatsFileName), std::string(StatsMimeType));
+  auto request = engine::WebRequest::Post(std::move(url), std::move(form));
+  request->Send();
+  co_await request;
+  if (request->result() == engine::WebRequestResult::Success) {
+    ClientCore::ConsoleMessage("Stats uploaded.");
+    ClientCore::ConsoleMessage(request->text());
+    AndroidUtility::ShowAlertDialog("Stats uploaded. Thankyou for your network data.", "You're Welcome", std::nullopt,
+                                    std::nullopt, nullptr);
+    co_return;
+  }
+  ClientCore::ConsoleMessage(request->error());
+  ClientCore::ConsoleMessage(request->text());
+  AndroidUtility::ShowAlertDialog("Error uploading!\nRESULT=" + request->error() + "\n" + request->text(), "Retry",
+                                  "Meh", std::nullopt, [self = engine::Ref<ClientStats>(this)](int button) {
+                                    if (self) self->OnConfirmUploadStats(button);
+                                  });
 }
 
 void ClientStats::ResetStatics() {

@@ -1,14 +1,18 @@
 #pragma once
 // Statistics of the client: process-wide counters and timings of the connection, and per core the
 // latency, interframe and frame-time samples, lag spikes, interruptions and network changes. The base of
-// the client core, and so a scene component. The core records the samples; displays read them.
+// the client core, and so a scene component. The core records the samples; displays read them. On the
+// player's request the statistics become a small CSV report, uploaded to the home hub only once the
+// player has confirmed it in a device dialog.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 class ClientStats : public engine::MonoBehaviour {
   VANTREL_TYPE(ClientStats, engine::MonoBehaviour)
@@ -20,6 +24,12 @@ class ClientStats : public engine::MonoBehaviour {
   static constexpr int FrameTimesCircularLength = 600;
   // Send-time slots, by packet number modulo this.
   static constexpr int SentTimesLength = 1800;
+  // The upload: the hub's path, the file part's name and type, and the markers around the report.
+  static constexpr std::string_view StatsPath = "/Stats";
+  static constexpr std::string_view StatsFileName = "stats.csv";
+  static constexpr std::string_view StatsMimeType = "text/plain; charset=utf-8";
+  static constexpr std::string_view StatsDataBegin = "<DOVADEZEDEZ>";
+  static constexpr std::string_view StatsDataEnd = "</DOVADEZEDEZ>";
 
   // Bytes handed to the transport by every successful send.
   static inline int64_t bytesTotalClientSent = 0;
@@ -103,6 +113,15 @@ class ClientStats : public engine::MonoBehaviour {
   static std::string GetClientSystemInfo();
   // The network summary: operator, generation, type, link bandwidths.
   static std::string GetNetworkInfo();
+
+  // Builds the report into strStatsData, writes its summary line to the console and asks the player in a
+  // device dialog whether to upload it.
+  void UploadStats();
+  // The dialog's answer: only the positive button (0) uploads strStatsData to the home hub.
+  void OnConfirmUploadStats(int button);
+  // Posts `data` as the file part "stats.csv"; the outcome is shown in a device dialog, a failure with the
+  // offer to send the same report again.
+  engine::Routine DoUploadStats(std::string url, std::string data);
 
   static void ResetStatics();
 

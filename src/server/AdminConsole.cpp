@@ -33,7 +33,7 @@ struct VerbInfo {
   enum { None, Number, Text } argument;
 };
 
-constexpr std::array<VerbInfo, 13> Verbs = {{
+constexpr std::array<VerbInfo, 14> Verbs = {{
     {"list", AdminVerb::List, VerbInfo::None},
     {"kick", AdminVerb::Kick, VerbInfo::Number},
     {"say", AdminVerb::Say, VerbInfo::Text},
@@ -47,6 +47,7 @@ constexpr std::array<VerbInfo, 13> Verbs = {{
     {"resurrect", AdminVerb::Resurrect, VerbInfo::Text},
     {"shutdown", AdminVerb::Shutdown, VerbInfo::None},
     {"help", AdminVerb::Help, VerbInfo::None},
+    {"stats", AdminVerb::Stats, VerbInfo::None},
 }};
 
 // The range each numeric command accepts; an error text when the value is outside it.
@@ -134,7 +135,7 @@ AdminParseResult AdminConsole::Parse(std::string_view line) {
 
 const char* AdminConsole::HelpText() {
   return "commands: list | kick N | say TEXT | fps N | restart | loss PCT | delay MS | stop-feed SECONDS | "
-         "resync MS | kill PLAYER [BONE FX FY FZ] | resurrect PLAYER | shutdown | help";
+         "resync MS | kill PLAYER [BONE FX FY FZ] | resurrect PLAYER | shutdown | stats | help";
 }
 
 std::vector<std::string> AdminConsole::Poll() {

@@ -9,7 +9,8 @@
 //   delay MS           hold outgoing packets MS ms  stop-feed S   no state packets for S seconds
 //   resync MS          clients resync their clock   shutdown      tell clients, then exit
 //   kill PLAYER [BONE FX FY FZ]   the player's avatar dies (shot in BONE), down until resurrect
-//   resurrect PLAYER   a downed avatar gets up      help          this list
+//   resurrect PLAYER   a downed avatar gets up      stats         newest statistics report
+//   help               this list
 // PLAYER is a client number or a nickname.
 
 #include <cstddef>
@@ -22,7 +23,22 @@
 
 namespace devserver {
 
-enum class AdminVerb { List, Kick, Say, Fps, Restart, Loss, Delay, StopFeed, Resync, Kill, Resurrect, Shutdown, Help };
+enum class AdminVerb {
+  List,
+  Kick,
+  Say,
+  Fps,
+  Restart,
+  Loss,
+  Delay,
+  StopFeed,
+  Resync,
+  Kill,
+  Resurrect,
+  Shutdown,
+  Help,
+  Stats
+};
 
 struct AdminCommand {
   AdminVerb verb = AdminVerb::Help;

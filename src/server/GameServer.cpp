@@ -435,6 +435,7 @@ void GameServer::Execute(const std::string& line) {
     }
     case AdminVerb::Shutdown: shutdown_ = true; return;
     case AdminVerb::Help: Print(AdminConsole::HelpText()); return;
+    case AdminVerb::Stats: PrintNewestStats(); return;
   }
 }
 
@@ -493,6 +494,16 @@ SessionServices GameServer::Services(const ClientSession* session) {
 }
 
 void GameServer::Print(const std::string& line) { output_.push_back(line); }
+
+void GameServer::PrintNewestStats() {
+  const auto report = hub_ ? hub_->NewestStatsReport() : std::nullopt;
+  if (!report) {
+    Print("stats reports=0");
+    return;
+  }
+  Print("stats reports=" + std::to_string(report->count) + " newest=" + report->file.filename().string() +
+        " summary=" + PrintableText(report->summary));
+}
 
 void GameServer::FlushOutput() {
   for (const std::string& line : output_) std::fprintf(stdout, "%s\n", line.c_str());

@@ -99,6 +99,8 @@ class GameServer {
   void MakeRoomToWait(uint32_t address);
   SessionServices Services(const ClientSession* session);
   void Print(const std::string& line);
+  // The stats admin command: how many reports the hub holds and the newest one's summary line.
+  void PrintNewestStats();
   void FlushOutput();
 
   ServerOptions options_;

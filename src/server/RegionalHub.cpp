@@ -39,6 +39,8 @@ constexpr int kMaxDelayMs = 60'000;
 constexpr std::string_view kHubListPath = "/RegionalHubs.json";
 constexpr std::string_view kCertificatePrefix = "/ClientCA/";
 constexpr std::string_view kStatsPath = "/Stats";
+// The world picker's background for the local regions, a picture the client ships.
+constexpr const char* kLocalRegionImage = "LocalRegion";
 
 std::string Trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\v\f";
@@ -353,7 +355,7 @@ bool RegionalHub::Start(std::string& error) {
     const std::string number = std::to_string(i + 1);
     impl_->regions.push_back(HubRegion{"local-" + number, "Local region " + number,
                                        o.address + ":" + std::to_string(port),
-                                       "this machine, port " + std::to_string(port), ""});
+                                       "this machine, port " + std::to_string(port), kLocalRegionImage});
   }
   for (auto& listener : impl_->listeners) listener->Accept();
   impl_->thread = std::thread([io = impl_->io.get()] { io->run(); });
@@ -393,5 +395,7 @@ void RegionalHub::AddCertificate(std::string commonName, std::string pem) {
   std::lock_guard lock(impl_->mutex);
   impl_->certificates[std::move(commonName)] = Trim(pem);
 }
+
+std::optional<StatsStore::StoredReport> RegionalHub::NewestStatsReport() { return impl_->stats.Newest(); }
 
 }  // namespace devserver

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/HubDocuments.h"
+#include "server/StatsStore.h"
 
 namespace devserver {
 
@@ -52,6 +54,8 @@ class RegionalHub {
   void SetServers(std::vector<HubServerRow> servers);
   // Thread-safe; the text is served trimmed. A second call for a name replaces the first.
   void AddCertificate(std::string commonName, std::string pem);
+  // The newest statistics report received (in this run or an earlier one). Thread-safe.
+  std::optional<StatsStore::StoredReport> NewestStatsReport();
 
   struct Impl;
 

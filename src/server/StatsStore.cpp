@@ -7,12 +7,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 #include "platform/services/Debug.h"
 
 namespace devserver {
 namespace {
+
+// The client wraps its report in this marker, which is no part of the summary.
+constexpr std::string_view kReportBegin = "<DOVADEZEDEZ>";
+constexpr std::string_view kReportPrefix = "stats-";
+constexpr std::string_view kReportExtension = ".csv";
 
 // Longest boundary multipart allows.
 constexpr size_t kMaxBoundary = 70;
@@ -100,6 +106,31 @@ std::optional<std::string> StatsStore::FindFilePart(std::string_view contentType
     at = next + 2;
   }
   return std::nullopt;
+}
+
+std::optional<StatsStore::StoredReport> StatsStore::Newest() {
+  std::lock_guard lock(mutex_);
+  std::error_code ec;
+  std::optional<StoredReport> newest;
+  std::filesystem::file_time_type newestTime;
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(ec) || !name.starts_with(kReportPrefix) || !name.ends_with(kReportExtension)) continue;
+    ++count;
+    const auto time = entry.last_write_time(ec);
+    // Names sort by upload time; the write time orders uploads within one second across restarts.
+    if (!newest || time > newestTime || (time == newestTime && entry.path() > newest->file)) {
+      newest = StoredReport{entry.path(), 0, {}};
+      newestTime = time;
+    }
+  }
+  if (!newest) return std::nullopt;
+  newest->count = count;
+  std::ifstream in(newest->file, std::ios::binary);
+  std::getline(in, newest->summary);
+  if (newest->summary.starts_with(kReportBegin)) newest->summary.erase(0, kReportBegin.size());
+  return newest;
 }
 
 StatsStore::Result StatsStore::Store(std::string_view contentType, std::string_view body) {

@@ -1,7 +1,7 @@
 #pragma once
 // Storing the statistics reports clients upload: the "stats.csv" file part of a multipart/form-data
 // body, written to a file whose name the store makes (UTC time and a counter). Names sent by the client
-// never reach the file system.
+// never reach the file system. The newest stored report can be read back for the admin console.
 
 #include <cstddef>
 #include <filesystem>
@@ -27,6 +27,14 @@ class StatsStore {
   };
   // Thread-safe.
   Result Store(std::string_view contentType, std::string_view body);
+
+  struct StoredReport {
+    std::filesystem::path file;
+    size_t count = 0;     // reports in the folder
+    std::string summary;  // the report's first line, without the client's opening marker
+  };
+  // The newest report in the folder, if there is one. Thread-safe.
+  std::optional<StoredReport> Newest();
 
   // The content of the file part named `fileName` in a multipart/form-data body, if there is one.
   static std::optional<std::string> FindFilePart(std::string_view contentType, std::string_view body,

@@ -191,17 +191,17 @@ TEST_F(HeadlessConsoleTest, EndsAtTheTimeLimitOrOnASignalWithTheNormalStatus) {
   EXPECT_EQ(engine::Application::exitCode(), HeadlessConsole::ExitNormal);
 }
 
-TEST_F(HeadlessConsoleTest, LeavingForAPickerNamesItAndEndsWithStatusThree) {
+TEST_F(HeadlessConsoleTest, EndingAtAPickerPrintsWhatCameBeforeAndEndsWithStatusThree) {
   ClientCore::ConsoleMessage("DisconnectThenLoadRegionPicker()");
-  console->LeaveForPicker("RegionPicker");
-  EXPECT_EQ(printed, (Lines{"console DisconnectThenLoadRegionPicker()", "picker RegionPicker"}));
+  console->EndAtPicker();
+  EXPECT_EQ(printed, (Lines{"console DisconnectThenLoadRegionPicker()"}));
   EXPECT_TRUE(engine::Application::isQuitRequested());
   EXPECT_EQ(engine::Application::exitCode(), HeadlessConsole::ExitPicker);
 }
 
 TEST_F(HeadlessConsoleTest, APickerDuringAStopStillEndsWithStatusThree) {
   HeadlessConsole::RequestStopFromSignal();
-  console->LeaveForPicker("WorldPicker");
+  console->EndAtPicker();
   Frames(3);
   EXPECT_EQ(engine::Application::exitCode(), HeadlessConsole::ExitPicker);
 }

@@ -181,7 +181,7 @@ TEST_F(HeadlessOptionsTest, UnusableValuesAreRefusedWithAReasonAndLeaveTheRecord
     const char* what;
     HeadlessOptions options;
   };
-  std::vector<Case> cases(8);
+  std::vector<Case> cases(10);
   cases[0] = {"server", {}};
   cases[0].options.server = "somewhere";
   cases[1] = {"transport", {}};
@@ -198,6 +198,10 @@ TEST_F(HeadlessOptionsTest, UnusableValuesAreRefusedWithAReasonAndLeaveTheRecord
   cases[6].options.join = "referee";
   cases[7] = {"malformed config", {}};
   cases[7].options.configFile = dir / "broken.json";
+  cases[8] = {"world pick", {}};
+  cases[8].options.pickWorld = "second";
+  cases[9] = {"start", {}};
+  cases[9].options.startAt = "lobby";
   for (const Case& c : cases) {
     Reset();
     ServerConfig::configData.serverIP = "10.0.0.1";
@@ -208,6 +212,23 @@ TEST_F(HeadlessOptionsTest, UnusableValuesAreRefusedWithAReasonAndLeaveTheRecord
     EXPECT_EQ(ServerConfig::configData, before) << c.what;
     EXPECT_EQ(RegionConfig::homeServer, RegionConfig::DefaultHomeServer) << c.what;
   }
+}
+
+TEST_F(HeadlessOptionsTest, TheProgramStartsWithTheGameSceneOrThePickerStartAtNames) {
+  struct Case {
+    const char* startAt;
+    const char* scene;
+  };
+  for (const Case& c : {Case{"", "Client"}, Case{"world", "WorldPicker"}, Case{"region", "RegionPicker"}}) {
+    HeadlessOptions options;
+    options.startAt = c.startAt;
+    options.pickWorld = "first";
+    ASSERT_TRUE(Apply(options)) << c.startAt;
+    EXPECT_EQ(StartScene(options), c.scene);
+  }
+  HeadlessOptions numbered;
+  numbered.pickWorld = "3";
+  EXPECT_TRUE(Apply(numbered));
 }
 
 }  // namespace

@@ -223,20 +223,23 @@ class RecordingDialog : public AlertDialogBackend {
   std::function<void(int)> click;
 };
 
-TEST_F(AndroidUtilityTest, HeadlessDialogAnswersWithTheConfiguredButton) {
+// Without a window nobody can be asked: unless a program configured an answer, the negative button.
+TEST_F(AndroidUtilityTest, HeadlessDialogAnswersWithTheConfiguredButtonElseTheNegativeOne) {
   struct Case {
-    int answer;
+    std::optional<int> answer;
+    bool hasNegative;
     bool hasNeutral;
     std::optional<int> clicked;
   };
-  for (const Case c : {Case{0, false, 0}, Case{1, false, 1}, Case{2, true, 2}, Case{2, false, std::nullopt},
-                       Case{5, true, std::nullopt}}) {
-    SCOPED_TRACE(c.answer);
+  for (const Case c : {Case{0, true, false, 0}, Case{1, true, false, 1}, Case{2, true, true, 2},
+                       Case{2, true, false, std::nullopt}, Case{5, true, true, std::nullopt},
+                       Case{std::nullopt, true, false, 1}, Case{std::nullopt, false, true, std::nullopt}}) {
+    SCOPED_TRACE(c.answer.value_or(-1));
     AndroidUtility::headlessAlertAnswer = c.answer;
     std::optional<int> clicked;
-    AndroidUtility::ShowAlertDialog("Upload statistics?", "Upload", "Cancel",
-                                    c.hasNeutral ? std::optional<std::string>("Later") : std::nullopt,
-                                    [&](int which) { clicked = which; });
+    AndroidUtility::ShowAlertDialog(
+        "Upload statistics?", "Upload", c.hasNegative ? std::optional<std::string>("Cancel") : std::nullopt,
+        c.hasNeutral ? std::optional<std::string>("Later") : std::nullopt, [&](int which) { clicked = which; });
     EXPECT_EQ(clicked, c.clicked);
   }
   EXPECT_TRUE(capture_.Contains(engine::LogLevel::Warning, "Upload statistics?"));

@@ -291,6 +291,8 @@ TEST_P(ClientRefusalTest, ShowsTheRefusalAndLeavesForTheWorldPicker) {
   StartServer(refusal.serverOptions);
   StartClient(
       {"--server", ServerAddress(), "--ca-file", server.caPath, "--join", "player", "--dialog-answer", refusal.answer});
+  // Nobody will pick at the world picker: the client ends there.
+  client().CloseStdin();
   if (!refusal.admin.empty()) {
     const auto playing = WaitForPrefix(server, "playing client=", kDeadline);
     ASSERT_TRUE(playing);
@@ -451,9 +453,111 @@ TEST_F(ClientEndToEndTest, TheHubRaceChoosesTheRegionThatWinsTwice) {
 TEST_F(ClientEndToEndTest, WhenEveryRegionIsTooSlowTheRacesEndInTheRegionPicker) {
   StartServer({"--regions", "3", "--region-delay-ms", "200,200,200"});
   StartClient({"--config", EmptyConfig(), "--hub-list", HubListAddress(), "--join", "player"});
+  client().CloseStdin();
   EXPECT_EQ(client().WaitForExit(kDeadline), 3);
   EXPECT_TRUE(WaitForPrefix(client(), "picker RegionPicker", 0));
   EXPECT_TRUE(WaitForPrefix(client(), "chat No regions found with ping < 125ms, retrying...", 0));
+}
+
+// The lines of `child` from `from` on that start with `prefix`.
+std::vector<std::string> LinesFrom(DevServerProcess& child, const std::string& prefix, size_t from) {
+  child.Poll();
+  std::vector<std::string> found;
+  for (size_t i = from; i < child.lines().size(); ++i)
+    if (child.lines()[i].rfind(prefix, 0) == 0) found.push_back(child.lines()[i]);
+  return found;
+}
+
+TEST_F(ClientEndToEndTest, FromTheRegionPickerTheQuickestRegionAndTheFirstWorldLeadIntoTheGame) {
+  StartServer({"--regions", "3", "--region-delay-ms", "600,0,300"});
+  StartClient({"--config", EmptyConfig(), "--start-at", "region", "--hub-list", HubListAddress(), "--pick-world",
+               "first", "--join", "player"});
+  size_t pickerAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "picker RegionPicker", kDeadline, 0, &pickerAt));
+  ASSERT_TRUE(WaitFor(
+      client(), [&](const std::string&) { return LinesFrom(client(), "row ", pickerAt).size() == 3; }, kDeadline));
+
+  // Every hub answered; the one that answered first is taken by its row number.
+  std::string quickest, quickestRow;
+  int bestPing = 1 << 30;
+  for (const std::string& row : LinesFrom(client(), "row ", pickerAt)) {
+    const int ping = std::stoi(test_support::LineField(row, "ping"));
+    if (ping < bestPing) {
+      bestPing = ping;
+      quickest = test_support::LineField(row, "region");
+      quickestRow = row.substr(4, row.find(' ', 4) - 4);
+    }
+  }
+  EXPECT_EQ(quickest, "local-2");
+  client().Send("/pick " + quickestRow);
+
+  size_t worldsAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "picker WorldPicker", kDeadline, pickerAt, &worldsAt));
+  EXPECT_TRUE(WaitForPrefix(client(), "row 1 serverName=localhost ", kDeadline, worldsAt));
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, worldsAt)) << "the first world was not joined";
+  const auto join = WaitForPrefix(server, "join client=", kDeadline);
+  ASSERT_TRUE(join);
+  EXPECT_TRUE(Contains(*join, "as=player")) << *join;
+  StopClientCleanly();
+}
+
+TEST_F(ClientEndToEndTest, AFullServerSendsBackToTheWorldPickerAndASecondPickJoinsOnceASlotFrees) {
+  StartServer({"--max-players", "1"});
+  DevServerProcess first;
+  ASSERT_TRUE(first.Spawn(VANTREL_CLIENT_PATH,
+                          {"--data-dir", (dir / "first").string(), "--server", ServerAddress(), "--ca-file",
+                           server.caPath, "--join", "player", "--seconds", kClientTimeLimit},
+                          dir / "first-stderr.txt"));
+  const auto playing = WaitForPrefix(server, "playing client=", kDeadline);
+  ASSERT_TRUE(playing);
+
+  StartClient({"--config", EmptyConfig(), "--start-at", "region", "--hub-list", HubListAddress(), "--pick-region",
+               "first", "--join", "player", "--dialog-answer", "0"});
+  size_t worldsAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "picker WorldPicker", kDeadline, 0, &worldsAt));
+  ASSERT_TRUE(WaitForPrefix(client(), "row 1 ", kDeadline, worldsAt));
+  client().Send("/pick 1");
+  size_t refusedAt = 0;
+  const auto refused = WaitForPrefix(client(), "dialog ", kDeadline, worldsAt, &refusedAt);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, "dialog Connection Refused:\\nThe server is full\\nTry again later or another server [OK]");
+
+  // "OK" leaves for the world picker, which lists the server again.
+  size_t againAt = 0;
+  ASSERT_TRUE(WaitForPrefix(client(), "picker WorldPicker", kDeadline, refusedAt, &againAt));
+  ASSERT_TRUE(WaitForPrefix(client(), "row 1 ", kDeadline, againAt));
+  server.Poll();
+  const size_t beforeKick = server.lines().size();
+  server.Send("kick " + test_support::LineField(*playing, "client"));
+  ASSERT_TRUE(WaitForPrefix(server, "leave client=", kDeadline, beforeKick));
+  client().Send("/pick 1");
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, againAt)) << "the second pick did not join";
+  StopClientCleanly();
+}
+
+TEST_F(ClientEndToEndTest, AConfirmedStatisticsUploadLandsOnTheHomeHub) {
+  StartServer();
+  StartClient({"--config", EmptyConfig(), "--start-at", "region", "--hub-list", HubListAddress(), "--pick-region",
+               "first", "--pick-world", "first", "--join", "player", "--dialog-answer", "0"});
+  size_t playingAt = 0;
+  ASSERT_TRUE(WaitForStatus(Playing, kDeadline, 0, &playingAt));
+  client().Send("/upload-stats");
+  const auto summary = WaitForPrefix(client(), "console Stats: ", kDeadline, playingAt);
+  ASSERT_TRUE(summary);
+  ASSERT_TRUE(WaitForPrefix(client(), "console Stats uploaded.", kDeadline, playingAt));
+  EXPECT_TRUE(
+      WaitForPrefix(client(), "dialog Stats uploaded. Thankyou for your network data. [You're Welcome]", 0, playingAt));
+
+  server.Poll();
+  const size_t before = server.lines().size();
+  server.Send("stats");
+  const auto stored = WaitForPrefix(server, "stats reports=1 ", kDeadline, before);
+  ASSERT_TRUE(stored);
+  // The console line carries the summary's line break written out.
+  std::string line = summary->substr(std::string("console Stats: ").size());
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\\n") == 0) line.resize(line.size() - 2);
+  EXPECT_TRUE(Contains(*stored, " summary=" + line)) << *stored << "\n" << line;
+  StopClientCleanly();
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 // touch-screen display); a touch anywhere on the move stick is interface input, and the first navigation or
 // submit input reaches the interface state. Its heads-up display has every reference filled and every
 // control bound, works through clicks, shows its groups by UI mode and platform, and stays on the screen
-// of a desktop window and of a phone held either way.
+// of a desktop window and of a phone held either way; and its settings dialog offers the statistics upload.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "diagnostics/AndroidUtility.h"
 #include "diagnostics/ClientAnalytics.h"
 #include "events/EventComponentSetProperty.h"
 #include "platform/camera/CameraBrain.h"
@@ -44,6 +47,14 @@
 #include "support/ClientSceneFixture.h"
 
 namespace {
+
+class RecordingAlertDialog final : public AlertDialogBackend {
+ public:
+  void Show(const AlertDialogRequest& request, std::function<void(int)>) override {
+    descriptions.push_back(request.description);
+  }
+  std::vector<std::string> descriptions;
+};
 
 class ClientSceneTest : public test_support::ClientSceneFixture {};
 
@@ -131,6 +142,19 @@ TEST_F(ClientSceneTest, TheFirstNavigationOrSubmitInputEnablesMenuSelection) {
   }
 }
 
+TEST_F(ClientSceneTest, TheSettingsDialogsUploadButtonAsksBeforeUploadingTheStatistics) {
+  auto dialog = std::make_shared<RecordingAlertDialog>();
+  AndroidUtility::alertDialogBackend = dialog;
+  ClientBehaviour* client = Start();
+  client->hudUI->OpenSettings();
+  engine::GameObject* upload = engine::GameObject::Find("HUD/Canvas/Settings/Panel/UploadStats");
+  ASSERT_NE(upload, nullptr);
+  upload->GetComponent<engine::Button>()->Press();
+  ASSERT_EQ(dialog->descriptions.size(), 1u);
+  EXPECT_TRUE(dialog->descriptions[0].starts_with("Upload Stats:\n")) << dialog->descriptions[0];
+  AndroidUtility::ResetStatics();
+}
+
 // Where the object's rectangle is on the screen, in pixels.
 engine::Rect ScreenRect(const engine::GameObject* object) {
   const auto* rect = object->GetComponent<engine::RectTransform>();
@@ -208,6 +232,7 @@ TEST_F(ClientSceneTest, EveryHUDReferenceIsFilledAndEveryControlIsBoundToItsHand
                                             {"HUDUI.CloseCredits", 1},
                                             {"HUDUI.ClosePeople", 1},
                                             {"ClientBehaviour.OnQualityChanged", 1},
+                                            {"ClientStats.UploadStats", 1},
                                             {"UIState.OnClickedHandler", 1}};
   EXPECT_EQ(bound, handlers);
   // The row template gets its handler when the list copies it; the HUD reads the hide toggles.

@@ -32,6 +32,7 @@ TEST(AdminConsoleTest, ParsesEveryCommandWithItsArgument) {
       {"resurrect Ann Lee", AdminVerb::Resurrect, 0, "Ann Lee"},
       {"shutdown", AdminVerb::Shutdown, 0, ""},
       {"help", AdminVerb::Help, 0, ""},
+      {"stats", AdminVerb::Stats, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -81,6 +82,7 @@ TEST(AdminConsoleTest, RefusesMalformedLinesWithAReason) {
     EXPECT_FALSE(result.command.has_value());
     EXPECT_FALSE(result.error.empty());
   }
+  EXPECT_FALSE(AdminConsole::Parse("stats all").command.has_value());
   const auto blank = AdminConsole::Parse("   ");
   EXPECT_FALSE(blank.command.has_value());
   EXPECT_TRUE(blank.error.empty());

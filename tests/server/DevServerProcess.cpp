@@ -88,6 +88,11 @@ void DevServerProcess::Send(const std::string& line) {
   if (stdinFd_ >= 0) (void)!::write(stdinFd_, text.data(), text.size());
 }
 
+void DevServerProcess::CloseStdin() {
+  if (stdinFd_ >= 0) ::close(stdinFd_);
+  stdinFd_ = -1;
+}
+
 void DevServerProcess::Poll() {
   if (stdoutFd_ < 0) return;
   char buffer[4096];

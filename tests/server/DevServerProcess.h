@@ -33,6 +33,8 @@ class DevServerProcess {
 
   // One admin line to the child's stdin.
   void Send(const std::string& line);
+  // Ends the child's stdin, as a closed terminal or `< /dev/null` would.
+  void CloseStdin();
   // Reads what the child printed so far.
   void Poll();
   // Waits until a line starting with `prefix` appears (or already has); returns it, or nullopt on timeout.

@@ -274,6 +274,25 @@ TEST(StatsStoreTest, ReportsGoToFreshServerMadeNames) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "stats"), fs::directory_iterator()), 2);
 }
 
+TEST(StatsStoreTest, TheNewestReportIsReadBackAsItsSummaryLine) {
+  TempDir dir;
+  StatsStore store(dir / "stats");
+  EXPECT_FALSE(store.Newest()) << "no folder yet";
+  const std::string type = "multipart/form-data; boundary=b";
+  ASSERT_EQ(
+      store.Store(type, Multipart("b", {{"stats.csv", "<DOVADEZEDEZ>older,1\nLatencies,5,6\n</DOVADEZEDEZ>"}})).status,
+      200);
+  const auto newer = store.Store(type, Multipart("b", {{"stats.csv", "<DOVADEZEDEZ>\"Pixel 7\",2\nInterframes,40\n"}}));
+  ASSERT_EQ(newer.status, 200);
+  dir.Write("stats/notes.txt", "not a report");
+
+  const auto newest = store.Newest();
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->file, newer.file);
+  EXPECT_EQ(newest->count, 2u);
+  EXPECT_EQ(newest->summary, "\"Pixel 7\",2");
+}
+
 // ---- the hub over loopback ---------------------------------------------------------------------------
 
 struct Reply {
@@ -413,6 +432,9 @@ TEST_F(RegionalHubTest, StatisticsUploadedByTheClientLandInTheDataFolder) {
   std::ifstream in(files[0], std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), report);
   EXPECT_NE(upload->text().find(files[0].filename().string()), std::string::npos);
+  const auto newest = h.NewestStatsReport();
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->summary, "\"Model\",2000Mhz,4096");
 }
 
 TEST_F(RegionalHubTest, BadPathsMethodsAndBodiesAreRefused) {

@@ -1,14 +1,18 @@
 #include "platform/content/Resources.h"
 
+#include <stb_image.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "platform/components/AudioClip.h"
 #include "platform/components/Material.h"
+#include "platform/components/Texture.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/Debug.h"
@@ -109,6 +113,37 @@ Material* Resources::LoadMaterial(std::string_view path) {
 
 AudioClip* Resources::LoadAudioClip(std::string_view path) {
   return LoadAsset<AudioClip>(path, "audio clip", [] { return AudioClip::Create("", 0); });
+}
+
+Texture2D* Resources::LoadTexture(std::string_view path) {
+  std::string resource(path);
+  if (resource.find('/') == std::string::npos) resource = std::string(TexturesFolder) + "/" + resource;
+  const std::string key = "texture:" + resource;
+  auto& assets = Assets();
+  if (auto found = assets.find(key); found != assets.end()) return static_cast<Texture2D*>(found->second.get());
+  std::error_code error;
+  const std::filesystem::path file = Root() / (resource + ".png");
+  if (!IsInsideRoot(resource) || !std::filesystem::is_regular_file(file, error)) {
+    Debug::LogError("Resources: no texture at " + std::string(path));
+    return nullptr;
+  }
+  std::string bytes;
+  try {
+    bytes = ReadTextFile(file);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Resources: ") + e.what());
+    return nullptr;
+  }
+  int width = 0, height = 0, channels = 0;
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+      !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                             &height, &channels)) {
+    Debug::LogError("Resources: " + file.string() + " is not a picture");
+    return nullptr;
+  }
+  std::shared_ptr<Texture2D> texture = Texture2D::Create(file.stem().string(), width, height);
+  assets[key] = texture;
+  return texture.get();
 }
 
 void Resources::ResetStatics() {

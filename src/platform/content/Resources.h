@@ -13,6 +13,7 @@ namespace engine {
 class AudioClip;
 class GameObject;
 class Material;
+class Texture2D;
 
 class Resources {
  public:
@@ -40,6 +41,12 @@ class Resources {
   // document without "name" names the asset after the file.
   static Material* LoadMaterial(std::string_view path);
   static AudioClip* LoadAudioClip(std::string_view path);
+
+  // A picture by path ("textures/LocalRegion") or by bare name ("LocalRegion") from the textures folder:
+  // the PNG file <path>.png, read once and shared. Null (with an error line) when missing or not a
+  // picture. Nothing is drawn, so the texture keeps the picture's name and size only.
+  static Texture2D* LoadTexture(std::string_view path);
+  static constexpr std::string_view TexturesFolder = "textures";
 
   static void ResetStatics();
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/Toggle.h"
 #include "presentation/hud/HUDUI.h"
+#include "presentation/input/DeviceShortcuts.h"
 #include "replication/ClientState.h"
 
 namespace {
@@ -36,24 +37,6 @@ bool WasPressed(const engine::Keyboard* keyboard, Key key) {
 }
 
 bool IsHeld(const engine::Keyboard* keyboard, Key key) { return keyboard && keyboard->key(key).isPressed(); }
-
-// Left Command or left Control held and `key` pressed in this frame.
-bool CommandShortcut(const engine::Keyboard* keyboard, Key key) {
-  return (IsHeld(keyboard, Key::LeftMeta) || IsHeld(keyboard, Key::LeftCtrl)) && WasPressed(keyboard, key);
-}
-
-// Exactly three fingers down, one of them new in this frame.
-bool ThirdFingerLanded(const engine::Touchscreen* touchscreen) {
-  if (!touchscreen) return false;
-  int down = 0;
-  bool began = false;
-  for (const engine::TouchControl* touch : touchscreen->touches()) {
-    if (!touch->isInProgress()) continue;
-    ++down;
-    began |= touch->phase() == engine::TouchPhase::Began;
-  }
-  return down == kInterfaceToggleFingers && began;
-}
 
 // The toggle allows hiding: absent, or on.
 bool Allows(const engine::Toggle* toggle) { return !toggle || toggle->isOn(); }
@@ -87,8 +70,11 @@ void HUDUI::UpdateInput() {
   }
 
   if (!ClientCore::devMode) return;
-  if (CommandShortcut(keyboard, Key::T)) ToggleTools();
-  if (CommandShortcut(keyboard, Key::U) || ThirdFingerLanded(engine::Touchscreen::current())) ToggleInterface();
+  if (DeviceShortcuts::CommandShortcut(keyboard, Key::T)) ToggleTools();
+  if (DeviceShortcuts::CommandShortcut(keyboard, Key::U) ||
+      DeviceShortcuts::FingersLanded(engine::Touchscreen::current(), kInterfaceToggleFingers)) {
+    ToggleInterface();
+  }
 }
 
 void HUDUI::ToggleTools() {

@@ -1,7 +1,8 @@
-// List fields in reflection and content, and materials and audio clips named by resource path.
+// List fields in reflection and content, and materials, audio clips and pictures named by resource path.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/components/AudioClip.h"
 #include "platform/components/Material.h"
 #include "platform/components/MeshRenderer.h"
+#include "platform/components/Texture.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Component.h"
@@ -200,6 +202,32 @@ TEST_F(AssetContentTest, ResourcePathsStayInsideTheRoot) {
   }
   EXPECT_TRUE(Resources::IsInsideRoot("clips/Inside"));
   EXPECT_NE(Resources::LoadAudioClip("clips/./Inside"), nullptr);
+}
+
+// The shipped picture of the local regions, a real PNG.
+const std::filesystem::path kPicture = std::filesystem::path(VANTREL_TEST_RESOURCES) / "textures/LocalRegion.png";
+
+TEST_F(AssetContentTest, PicturesLoadOnceAsTexturesOfTheirSize) {
+  std::filesystem::create_directories(folder.path() / "textures");
+  std::filesystem::copy_file(kPicture, folder.path() / "textures/Sky.png");
+  folder.Write("textures/Broken.png", "not a picture");
+
+  engine::Texture2D* sky = Resources::LoadTexture("Sky");
+  ASSERT_NE(sky, nullptr);
+  EXPECT_EQ(sky->name(), "Sky");
+  EXPECT_EQ(sky->width(), 64);
+  EXPECT_EQ(sky->height(), 36);
+  EXPECT_EQ(Resources::LoadTexture("textures/Sky"), sky);
+
+  EXPECT_EQ(Resources::LoadTexture("Missing"), nullptr);
+  EXPECT_EQ(Resources::LoadTexture("Broken"), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.png is not a picture"));
+
+  // A name from outside the program (a hub list names pictures) cannot leave the root.
+  test_support::TempDir outside;
+  std::filesystem::copy_file(kPicture, outside.path() / "Secret.png");
+  EXPECT_EQ(Resources::LoadTexture("../" + outside.path().filename().string() + "/Secret"), nullptr);
+  EXPECT_EQ(Resources::LoadTexture((outside.path() / "Secret").string()), nullptr);
 }
 
 }  // namespace
