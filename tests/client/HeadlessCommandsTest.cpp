@@ -148,7 +148,7 @@ TEST_F(HeadlessCommandsTest, TheHeadsUpDisplaysCommandsComeAfterThemAndAnUnknown
   ASSERT_TRUE(RunUntil([&] { return printed.size() == 3; }));
   EXPECT_EQ(printed.back(),
             "command /bogus: unknown; the commands are /settings /about /people /follow /nick /join /spectate "
-            "/disconnect /hideui /pick /answer /upload-stats");
+            "/disconnect /hideui /click /pick /answer /upload-stats");
   const std::string help = HeadlessCommands::Help();
   for (const char* name : {"/pick N", "/answer N", "/upload-stats"})
     EXPECT_NE(help.find("  " + std::string(name) + " "), std::string::npos) << name;
