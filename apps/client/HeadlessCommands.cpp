@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/CommandHelp.h"
 #include "client/HeadlessAlertDialog.h"
 #include "client/HeadlessConsole.h"
 #include "client/HeadlessOptions.h"
@@ -107,11 +108,6 @@ bool HeadlessCommands::Run(std::string_view line, HeadlessConsole& console, Head
 
 std::string HeadlessCommands::Help() {
   std::string text;
-  for (const Command& command : kCommands) {
-    std::string usage(command.name);
-    if (!command.argument.empty()) usage += " " + std::string(command.argument);
-    text +=
-        "  " + usage + std::string(usage.size() < 14 ? 14 - usage.size() : 1, ' ') + std::string(command.help) + "\n";
-  }
+  for (const Command& command : kCommands) text += CommandHelpLine(command.name, command.argument, command.help);
   return text;
 }

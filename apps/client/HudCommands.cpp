@@ -1,5 +1,6 @@
 #include "client/HudCommands.h"
 
+#include "client/CommandHelp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/reflection/PersistentCall.h"
@@ -147,11 +148,6 @@ bool HudCommands::Run(std::string_view line, const Reply& reply, std::span<const
 
 std::string HudCommands::Help() {
   std::string text;
-  for (const Command& command : kCommands) {
-    std::string usage(command.name);
-    if (!command.argument.empty()) usage += " " + std::string(command.argument);
-    text +=
-        "  " + usage + std::string(usage.size() < 14 ? 14 - usage.size() : 1, ' ') + std::string(command.help) + "\n";
-  }
+  for (const Command& command : kCommands) text += CommandHelpLine(command.name, command.argument, command.help);
   return text;
 }
